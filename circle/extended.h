@@ -1,0 +1,63 @@
+// The 80-bit extended real format, computed in integer code only, so that the
+// results are the same bits on every host whatever its floating-point unit does.
+#pragma once
+
+#include <cstdint>
+
+namespace circle {
+
+// A single-precision value, kept as its bits: no host float arithmetic can touch it.
+struct Single {
+    std::uint32_t bits;
+    friend bool operator==(Single, Single) = default;
+};
+
+// A double-precision value, kept as its bits.
+struct Double {
+    std::uint64_t bits;
+    friend bool operator==(Double, Double) = default;
+};
+
+// Sign bit and 15-bit exponent biased by 16383, then a 64-bit significand whose
+// top bit is the explicit integer bit: the layout of the hardware format.
+struct Extended {
+    std::uint16_t sign_exponent;
+    std::uint64_t significand;
+    friend bool operator==(Extended, Extended) = default;
+};
+
+// Every operation rounds to nearest, ties to even, to a 64-bit significand.
+// Operands are finite (zero, normal or denormal); a result too large for the
+// format is an infinity, which is how overflow is reported.
+Extended add(Extended a, Extended b);
+Extended subtract(Extended a, Extended b);
+Extended multiply(Extended a, Extended b);
+Extended divide(Extended a, Extended b);  // b is never zero
+Extended negate(Extended a);
+
+bool is_infinite(Extended a);
+bool is_zero(Extended a);
+bool is_negative(Extended a);  // the sign bit, so true for -0
+
+// Ordered comparisons of finite values; +0 and -0 are equal.
+bool less(Extended a, Extended b);
+bool less_equal(Extended a, Extended b);
+bool equal(Extended a, Extended b);
+
+// The integer part, truncated toward zero; |a| is below 2^31.
+std::int32_t truncate(Extended a);
+
+// Exact conversions into the extended format.
+Extended from_integer(std::int64_t value);
+Extended from_single(Single value);
+Extended from_double(Double value);
+
+// Rounding out of it, to nearest with ties to even, with denormals and zero on
+// underflow; a result beyond the narrower format's largest value is its infinity.
+Double to_double(Extended a);
+Single to_single(Extended a);
+
+// The power-of-two exponent b of a nonzero finite value, 2^b <= |a| < 2^(b+1).
+std::int32_t binary_exponent(Extended a);
+
+}  // namespace circle
