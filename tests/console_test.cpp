@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "console/input.h"
+#include "console/output.h"
+#include "fake_device.h"
+
+namespace {
+
+using Call = FakeDevice::Call;
+
+struct Output : testing::Test {
+    std::vector<Call> log;
+    FakeDevice device{log};
+};
+
+TEST_F(Output, UnitBufferedSendsEachOperationAsOneSystemWrite) {
+    console::OutStream out(device, true);
+    out.write("Entspricht: ");
+    out.write(std::int16_t{-17});
+    out.put('\n');
+    EXPECT_EQ(log, (std::vector<Call>{{'w', 12, "Entspricht: "}, {'w', 3, "-17"}, {'w', 2, "\r\n"}}));
+}
+
+TEST_F(Output, BufferedHoldsEverythingUntilFlush) {
+    console::OutStream out(device, false);
+    out.write("A");
+    out.put('\t');
+    out.write("B\n");
+    EXPECT_TRUE(log.empty());
+    out.flush();
+    out.flush();  // nothing held: no empty write
+    EXPECT_EQ(log, (std::vector<Call>{{'w', 5, "A\tB\r\n"}}));
+}
+
+TEST_F(Output, BufferedWritesOutWhenItsHalfKilobyteIsFull) {
+    console::OutStream out(device, false);
+    // 512 program bytes fill the buffer; their line ends grow on the way out.
+    const std::string text = std::string(510, 'x') + "\n\n" + "yz";
+    out.write(text.c_str());
+    ASSERT_EQ(log.size(), 1U);
+    EXPECT_EQ(log[0].bytes, std::string(510, 'x') + "\r\n\r\n");
+    out.flush();
+    EXPECT_EQ(log.size(), 2U);
+    EXPECT_EQ(log[1].bytes, "yz");
+}
+
+TEST_F(Output, OnlyLineFeedsChange) {
+    console::OutStream out(device, true);
+    std::string all;
+    for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+    out.write(all.c_str());
+    std::string expected = all;
+    expected.insert(9, "\r");  // before the line feed, byte 10
+    EXPECT_EQ(device.written(), expected);
+}
+
+TEST_F(Output, ShortWritesAreCompletedAndInterruptedOnesRetried) {
+    device.write_limit = 3;
+    device.write_results = {-EINTR, 0, -EINTR};
+    console::OutStream out(device, true);
+    out.write("Geben Sie\n");
+    EXPECT_EQ(device.written(), "Geben Sie\r\n");
+    EXPECT_FALSE(out.failed());
+}
+
+TEST_F(Output, AFailedWriteDropsAllLaterOutputSilently) {
+    for (const int error : {EPIPE, ENOSPC, EBADF, EIO}) {
+        log.clear();
+        device.write_results = {-error};
+        console::OutStream out(device, true);
+        out.write("first");
+        EXPECT_TRUE(out.failed());
+        out.write("second");
+        out.put('\n');
+        out.flush();
+        EXPECT_EQ(log.size(), 1U) << "error " << error;
+    }
+}
+
+TEST_F(Output, AWriteThatMovesNothingIsAFailureNotALoop) {
+    device.write_limit = 0;
+    console::OutStream out(device, false);
+    out.write("x");
+    out.flush();
+    EXPECT_TRUE(out.failed());
+    EXPECT_EQ(log.size(), 1U);
+}
+
+TEST(IntegerText, DigitsOfTheMagnitudeWithAMinusForNegatives) {
+    const struct {
+        std::int16_t value;
+        const char* text;
+    } cases[] = {{0, "0"}, {7, "7"}, {30, "30"}, {-1, "-1"}, {100, "100"}, {-17, "-17"},
+                 {18186, "18186"}, {32767, "32767"}, {-32768, "-32768"}};
+    for (const auto& c : cases) {
+        std::vector<Call> log;
+        FakeDevice device(log);
+        console::OutStream out(device, true);
+        out.write(c.value);
+        EXPECT_EQ(device.written(), c.text);
+        EXPECT_EQ(log.size(), 1U);
+    }
+}
+
+struct Input : testing::Test {
+    std::vector<Call> log;
+    FakeDevice device{log};
+    console::InStream in{device, nullptr};
+
+    // Everything the stream delivers, to the end.
+    std::string drain() {
+        std::string all;
+        for (int c = in.peek(); c != console::InStream::end_of_input; c = in.peek()) {
+            all += static_cast<char>(c);
+            in.advance();
+        }
+        return all;
+    }
+};
+
+TEST_F(Input, TakesAtMostHalfAKilobyteFromTheSystemAtATime) {
+    std::string text;
+    for (int i = 0; i < 1300; ++i) text += static_cast<char>('a' + i % 26);
+    device.chunks = {text};
+    EXPECT_EQ(drain(), text);
+    ASSERT_EQ(log.size(), 4U);  // 512, 512, 276, then the end
+    for (const Call& call : log) EXPECT_EQ(call.size, 512U);
+    EXPECT_EQ(log.back().bytes, "");
+    EXPECT_TRUE(in.at_end());
+}
+
+TEST_F(Input, TextModeDropsCarriageReturnsAndStopsForGoodAtByte26) {
+    const struct {
+        const char* name;
+        std::deque<std::string> chunks;
+        std::string delivered;
+        std::size_t reads;
+    } cases[] = {
+        {"CR LF line", {"12\r\n"}, "12\n", 2},
+        {"CR closing one read, LF opening the next", {std::string(511, '1') + "\r", "\n5"}, std::string(511, '1') + "\n5", 3},
+        {"a read of nothing but CR", {std::string(512, '\r'), "7"}, "7", 3},
+        {"byte 26 ends it, later bytes never read", {"4\x1a" "5", "6"}, "4", 1},
+        {"byte 26 opens the second read", {std::string(512, ' '), "\x1a" "9", "8"}, std::string(512, ' '), 2},
+        {"byte 26 closes the first read", {std::string(511, ' ') + "\x1a", "8"}, std::string(511, ' '), 1},
+        {"other control bytes pass", {std::string("\t\v\f\x1b\x7f\xff")}, std::string("\t\v\f\x1b\x7f\xff"), 2},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        device.chunks = c.chunks;
+        console::InStream fresh(device, nullptr);
+        std::string all;
+        for (int b = fresh.peek(); b != console::InStream::end_of_input; b = fresh.peek()) {
+            all += static_cast<char>(b);
+            fresh.advance();
+        }
+        EXPECT_EQ(all, c.delivered) << c.name;
+        EXPECT_EQ(log.size(), c.reads) << c.name;
+        EXPECT_EQ(fresh.peek(), console::InStream::end_of_input) << c.name;
+        EXPECT_EQ(log.size(), c.reads) << c.name << ": the end is final";
+    }
+}
+
+TEST_F(Input, InterruptedReadsAreRetriedAndAFailedReadEndsTheInput) {
+    device.read_results = {-EINTR, 0, -EIO};
+    device.chunks = {"5", "6"};
+    EXPECT_EQ(drain(), "5");
+    EXPECT_EQ(log.size(), 3U);
+}
+
+TEST_F(Input, ANumberStartsByWritingOutTheTiedStreamThenSkipsWhiteSpace) {
+    console::OutStream out(device, false);
+    console::InStream tied(device, &out);
+    device.chunks = {" \t\n\v\f", "\r\n  -5 x"};
+    out.write("Prompt: ");
+    ASSERT_TRUE(log.empty());
+    ASSERT_TRUE(tied.begin_number());
+    EXPECT_EQ(tied.peek(), '-');
+    ASSERT_GE(log.size(), 2U);
+    EXPECT_EQ(log[0], (Call{'w', 8, "Prompt: "}));
+    EXPECT_EQ(log[1].kind, 'r');
+    EXPECT_FALSE(tied.failed());
+}
+
+TEST_F(Input, WhiteSpaceToTheEndFailsAtTheEnd) {
+    device.chunks = {" \n\t\n"};
+    EXPECT_FALSE(in.begin_number());
+    EXPECT_TRUE(in.failed());
+    EXPECT_TRUE(in.at_end());
+}
+
+TEST_F(Input, BytesAbove127AreNotWhiteSpace) {
+    for (const char* text : {"\xa0" "5", "\x85" "5", "\xff" "5"}) {
+        device.chunks = {text};
+        console::InStream fresh(device, nullptr);
+        ASSERT_TRUE(fresh.begin_number());
+        EXPECT_EQ(fresh.peek(), static_cast<unsigned char>(text[0]));
+    }
+}
+
+}  // namespace
