@@ -1,0 +1,231 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace child_process {
+
+namespace {
+
+void check(bool ok, const char* what) {
+    if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+int temporary_file(const std::string& contents) {
+    char name[] = "/tmp/console-test-XXXXXX";
+    const int fd = mkstemp(name);
+    check(fd >= 0, "mkstemp");
+    unlink(name);
+    check(write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size()), "write");
+    lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+// Reads what is there now; false once the other side is gone.
+bool drain(int& fd, std::string& into) {
+    char chunk[4096];
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+        into.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+    close(fd);  // end of file, or EIO from a terminal whose last user left
+    fd = -1;
+    return false;
+}
+
+}  // namespace
+
+Child::Child(const std::vector<std::string>& command, Kind input, Kind output,
+             const std::string& file_input) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    std::vector<int> close_after_spawn;
+
+    int terminal_master = -1, terminal_slave = -1;
+    if (input == Kind::terminal || output == Kind::terminal) {
+        check(openpty(&terminal_master, &terminal_slave, nullptr, nullptr, nullptr) == 0, "openpty");
+        // Raw: the terminal itself must not turn LF into CR LF, echo, or edit lines.
+        termios mode{};
+        tcgetattr(terminal_slave, &mode);
+        cfmakeraw(&mode);
+        tcsetattr(terminal_slave, TCSANOW, &mode);
+        close_after_spawn.push_back(terminal_slave);
+        shared_terminal_ = true;
+    }
+
+    auto attach = [&](Kind kind, int target, bool is_input) {
+        switch (kind) {
+            case Kind::file: {
+                const int fd = temporary_file(is_input ? file_input : "");
+                posix_spawn_file_actions_adddup2(&actions, fd, target);
+                if (is_input)
+                    close_after_spawn.push_back(fd);
+                else
+                    file_ = fd;
+                break;
+            }
+            case Kind::pipe:
+            case Kind::closed_pipe: {
+                int ends[2];
+                check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
+                const int theirs = is_input ? ends[0] : ends[1];
+                const int ours = is_input ? ends[1] : ends[0];
+                posix_spawn_file_actions_adddup2(&actions, theirs, target);
+                close_after_spawn.push_back(theirs);
+                if (kind == Kind::closed_pipe)
+                    close(ours);
+                else
+                    (is_input ? in_ : out_) = ours;
+                break;
+            }
+            case Kind::terminal:
+                posix_spawn_file_actions_adddup2(&actions, terminal_slave, target);
+                break;
+            case Kind::null_device:
+                posix_spawn_file_actions_addopen(&actions, target, "/dev/null",
+                                                 is_input ? O_RDONLY : O_WRONLY, 0);
+                break;
+            case Kind::full_device:
+                posix_spawn_file_actions_addopen(&actions, target, "/dev/full",
+                                                 is_input ? O_RDONLY : O_WRONLY, 0);
+                break;
+        }
+    };
+    attach(input, 0, true);
+    attach(output, 1, false);
+    int err_ends[2];
+    check(pipe2(err_ends, O_CLOEXEC) == 0, "pipe");
+    posix_spawn_file_actions_adddup2(&actions, err_ends[1], 2);
+    close_after_spawn.push_back(err_ends[1]);
+    err_ = err_ends[0];
+    if (terminal_master >= 0) {
+        fcntl(terminal_master, F_SETFD, FD_CLOEXEC);
+        if (input == Kind::terminal) in_ = terminal_master;
+        if (output == Kind::terminal) out_ = terminal_master;
+    }
+
+    // The child must start with SIGPIPE at its default: ending the program is
+    // what an unprotected write to a closed pipe would do.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    const int error = posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    for (int fd : close_after_spawn) close(fd);
+    errno = error;
+    check(error == 0, argv[0]);
+    for (int fd : {in_, out_, err_})
+        if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+Child::~Child() {
+    if (!ended_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {in_ == out_ ? -1 : in_, out_, err_, file_})
+        if (fd >= 0) close(fd);
+}
+
+void Child::pump(int timeout_ms) {
+    pollfd fds[2];
+    int count = 0;
+    if (out_ >= 0) fds[count++] = {out_, POLLIN, 0};
+    if (err_ >= 0) fds[count++] = {err_, POLLIN, 0};
+    if (count == 0) return;
+    if (poll(fds, static_cast<nfds_t>(count), timeout_ms) <= 0) return;
+    for (int i = 0; i < count; ++i) {
+        if (fds[i].revents == 0) continue;
+        if (fds[i].fd == out_) {
+            const bool shared = shared_terminal_ && in_ == out_;
+            if (!drain(out_, out_bytes_) && shared) in_ = -1;
+        } else {
+            drain(err_, err_bytes_);
+        }
+    }
+}
+
+bool Child::wait_for_output(std::size_t count) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (out_bytes_.size() < count && out_ >= 0 && std::chrono::steady_clock::now() < limit) pump(100);
+    return out_bytes_.size() >= count;
+}
+
+bool Child::running() {
+    if (ended_) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+    return !ended_;
+}
+
+void Child::send(const std::string& bytes, bool close_after) {
+    std::size_t sent = 0;
+    while (sent < bytes.size() && in_ >= 0) {
+        const ssize_t n = write(in_, bytes.data() + sent, bytes.size() - sent);
+        if (n > 0)
+            sent += static_cast<std::size_t>(n);
+        else if (errno == EAGAIN && running())
+            pump(10);  // keep its output moving while it reads
+        else
+            break;  // it has ended or stopped reading: the rest stays unread
+    }
+    if (close_after && in_ >= 0 && in_ != out_) {
+        close(in_);
+        in_ = -1;
+    }
+}
+
+Result Child::finish() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (running() && std::chrono::steady_clock::now() < limit) pump(20);
+    if (running()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+        ended_ = true;
+    }
+    // Its last bytes, then the end of file (or EIO from a terminal nobody holds).
+    const auto last = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((out_ >= 0 || err_ >= 0) && std::chrono::steady_clock::now() < last) pump(100);
+    if (file_ >= 0) {
+        lseek(file_, 0, SEEK_SET);
+        while (file_ >= 0) drain(file_, out_bytes_);
+    }
+    Result result;
+    result.out = out_bytes_;
+    result.err = err_bytes_;
+    result.status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    return result;
+}
+
+Result run(const std::vector<std::string>& command, Kind input, Kind output, const std::string& bytes) {
+    Child child(command, input, output, bytes);
+    if (input == Kind::pipe || input == Kind::terminal) child.send(bytes);
+    return child.finish();
+}
+
+}  // namespace child_process

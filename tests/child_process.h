@@ -1,0 +1,65 @@
+// Runs a program as a real process with its standard streams on a chosen kind
+// of file, and collects exactly the bytes it writes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace child_process {
+
+// Where standard input comes from, or standard output goes.
+enum class Kind {
+    file,         // a regular file
+    pipe,         // a pipe the test reads or writes
+    terminal,     // a pseudo-terminal in raw mode (input and output share it)
+    null_device,  // /dev/null
+    full_device,  // /dev/full: every write fails with ENOSPC
+    closed_pipe,  // a pipe whose reader has gone away (output only)
+};
+
+struct Result {
+    std::string out;
+    std::string err;
+    int status = -1;  // the exit status, or 128 + the signal that ended it
+};
+
+class Child {
+   public:
+    // `command` is the program and its arguments; `file_input` is what a
+    // regular file on standard input holds.
+    Child(const std::vector<std::string>& command, Kind input, Kind output,
+          const std::string& file_input = "");
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child();
+
+    // Reads standard output until it holds `count` bytes; false if that takes
+    // longer than a generous limit.
+    bool wait_for_output(std::size_t count);
+    // True while the process has not ended.
+    bool running();
+    // Sends input (pipe or terminal), then closes a pipe's end.
+    void send(const std::string& bytes, bool close_after = true);
+    // Waits for the end and returns all output.
+    Result finish();
+
+   private:
+    void pump(int timeout_ms);
+
+    pid_t pid_ = -1;
+    int in_ = -1;   // our end of standard input, or -1
+    int out_ = -1;  // our end of standard output (pipe or terminal), or -1
+    int err_ = -1;
+    int file_ = -1;  // the regular file standard output went to
+    bool shared_terminal_ = false;
+    bool ended_ = false;
+    int status_ = -1;
+    std::string out_bytes_, err_bytes_;
+};
+
+// Runs `command` with `bytes` offered on standard input and collects its output.
+Result run(const std::vector<std::string>& command, Kind input, Kind output, const std::string& bytes);
+
+}  // namespace child_process

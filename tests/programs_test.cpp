@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+
+namespace {
+
+using child_process::Kind;
+
+const std::string tovisk_prompt = "Geben Sie die Tempreatur in Fahrenheit ein: ";
+const std::string tovisk_label = "Entspricht in Celsius: ";
+
+std::string name_of(Kind kind) {
+    switch (kind) {
+        case Kind::file:
+            return "file";
+        case Kind::pipe:
+            return "pipe";
+        case Kind::terminal:
+            return "terminal";
+        case Kind::null_device:
+            return "/dev/null";
+        case Kind::full_device:
+            return "/dev/full";
+        case Kind::closed_pipe:
+            return "closed pipe";
+    }
+    return "?";
+}
+
+struct Expected {
+    const char* program;
+    std::string input;
+    std::string output;
+};
+
+// Every program, on every kind of standard output: the same bytes where they
+// can be read, nothing on standard error, and a normal end even where the
+// writes fail.
+TEST(Programs, WriteTheirExactBytesWhereverOutputGoes) {
+    const Expected cases[] = {
+        {QUANDEL, "", "var1+10 ist 30"},
+        {BRISOLT, "", "A\tB\r\n"},
+        {TOVISK, "212\n", tovisk_prompt + tovisk_label + "100\r\n"},
+    };
+    for (const Expected& c : cases) {
+        for (Kind output : {Kind::file, Kind::pipe, Kind::terminal, Kind::null_device, Kind::full_device,
+                            Kind::closed_pipe}) {
+            const Kind input = output == Kind::terminal ? Kind::terminal : Kind::pipe;
+            const auto result = child_process::run({c.program}, input, output, c.input);
+            const bool readable = output == Kind::file || output == Kind::pipe || output == Kind::terminal;
+            SCOPED_TRACE(std::string(c.program) + " to " + name_of(output));
+            EXPECT_EQ(result.out, readable ? c.output : "");
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.status, 0);
+        }
+    }
+}
+
+TEST(Programs, ThatReadNothingNeitherWaitForInputNorHeedArguments) {
+    for (const char* program : {QUANDEL, BRISOLT}) {
+        child_process::Child plain({program}, Kind::pipe, Kind::pipe);
+        const auto expected = plain.finish();  // the input pipe is never closed
+        child_process::Child with_arguments({program, "-h", "--version", "x"}, Kind::pipe, Kind::pipe);
+        with_arguments.send("1\n", false);
+        EXPECT_EQ(with_arguments.finish().out, expected.out) << program;
+    }
+}
+
+TEST(Programs, TwoRunsAppendedToOneFileStandSideBySide) {
+    char name[] = "/tmp/console-append-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string command = std::string(QUANDEL) + " >> " + name;
+    ASSERT_EQ(std::system((command + " && " + command).c_str()), 0);
+    std::ifstream file(name, std::ios::binary);
+    std::stringstream contents;
+    contents << file.rdbuf();
+    unlink(name);
+    EXPECT_EQ(contents.str(), "var1+10 ist 30var1+10 ist 30");
+}
+
+TEST(Tovisk, ShowsItsPromptBeforeItWaitsForInput) {
+    child_process::Child child({TOVISK}, Kind::pipe, Kind::pipe);
+    ASSERT_TRUE(child.wait_for_output(tovisk_prompt.size()));
+    EXPECT_TRUE(child.running());
+    child.send("-40\n");
+    const auto result = child.finish();
+    EXPECT_EQ(result.out, tovisk_prompt + tovisk_label + "-40\r\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST(Tovisk, ConvertsWhatItReadsFromEveryKindOfInput) {
+    const struct {
+        std::string typed;
+        std::string written;
+    } cases[] = {
+        {"32\n", "0"},
+        {"0x20 Grad\n", "0"},
+        {"  \n\t\n-0x20\n", "-35"},
+        {"08\n", "-17"},
+        {"40000\n", "-14204"},
+        {"2\r\n12\n", "-16"},  // the line end ends the number
+        {"2\r1\r2\n", "100"},  // carriage returns never reach the reading
+        {"5\x1a"
+         "0\n",
+         "-15"},            // byte 26 ends the input
+        {"Grad\n", "-17"},  // no number: the stand-in 0
+        {"- 50\n", "-17"},
+    };
+    for (const auto& c : cases) {
+        for (Kind input : {Kind::file, Kind::pipe, Kind::terminal}) {
+            const std::string expected = tovisk_prompt + tovisk_label + c.written + "\r\n";
+            const auto result = child_process::run(
+                {TOVISK}, input, input == Kind::terminal ? Kind::terminal : Kind::file, c.typed);
+            SCOPED_TRACE(testing::PrintToString(c.typed) + " from " + name_of(input));
+            EXPECT_EQ(result.out, expected);
+            EXPECT_EQ(result.status, 0);
+        }
+    }
+}
+
+TEST(Tovisk, EmptyOrClosedInputStillGivesTheResultLine) {
+    for (Kind input : {Kind::file, Kind::pipe, Kind::null_device}) {
+        const auto result = child_process::run({TOVISK}, input, Kind::file, "");
+        EXPECT_EQ(result.out, tovisk_prompt + tovisk_label + "-17\r\n") << name_of(input);
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+// The system calls on descriptors 0 to 2 as strace shows them, each as
+// "read0 512 = 4": the call, the descriptor, the size asked and the result.
+std::vector<std::string> traced_calls(const char* program, Kind input, Kind output,
+                                      const std::string& bytes) {
+    char name[] = "/tmp/console-trace-XXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    child_process::run({"strace", "-o", name, "-e", "trace=read,write", "-e", "signal=none", program}, input,
+                       output, bytes);
+    std::ifstream log(name);
+    const std::regex call(R"(^(read|write)\(([012]), .*, (\d+)\)\s+= (-?\d+).*)");
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(log, line);) {
+        std::smatch part;
+        if (std::regex_match(line, part, call))
+            calls.push_back(part[1].str() + part[2].str() + " " + part[3].str() + " = " + part[4].str());
+    }
+    unlink(name);
+    return calls;
+}
+
+bool have_strace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+
+TEST(SystemCalls, AConsoleGetsEveryOperationAtOnceAFileOneWriteAtTheEnd) {
+    if (!have_strace()) GTEST_SKIP() << "strace is not installed: the system calls cannot be watched";
+    using Calls = std::vector<std::string>;
+    EXPECT_EQ(traced_calls(TOVISK, Kind::terminal, Kind::terminal, "212\n"),
+              (Calls{"write1 44 = 44", "read0 512 = 4", "write1 23 = 23", "write1 3 = 3", "write1 2 = 2"}));
+    EXPECT_EQ(traced_calls(TOVISK, Kind::file, Kind::file, "212\n"),
+              (Calls{"write1 44 = 44", "read0 512 = 4", "write1 28 = 28"}));
+    EXPECT_EQ(traced_calls(BRISOLT, Kind::pipe, Kind::terminal, ""),
+              (Calls{"write1 1 = 1", "write1 1 = 1", "write1 1 = 1", "write1 2 = 2"}));
+    EXPECT_EQ(traced_calls(BRISOLT, Kind::pipe, Kind::file, ""), (Calls{"write1 5 = 5"}));
+    EXPECT_EQ(traced_calls(QUANDEL, Kind::pipe, Kind::null_device, ""),
+              (Calls{"write1 12 = 12", "write1 2 = 2"}));
+    EXPECT_EQ(traced_calls(QUANDEL, Kind::pipe, Kind::file, ""), (Calls{"write1 14 = 14"}));
+}
+
+TEST(SystemCalls, AFailedWriteIsTheLastOneTried) {
+    if (!have_strace()) GTEST_SKIP() << "strace is not installed: the system calls cannot be watched";
+    const auto calls = traced_calls(BRISOLT, Kind::pipe, Kind::closed_pipe, "");
+    ASSERT_EQ(calls.size(), 1U);
+    EXPECT_EQ(calls[0], "write1 5 = -1");
+}
+
+}  // namespace
