@@ -94,8 +94,8 @@ TEST(IntegerText, DigitsOfTheMagnitudeWithAMinusForNegatives) {
     const struct {
         std::int16_t value;
         const char* text;
-    } cases[] = {{0, "0"}, {7, "7"}, {30, "30"}, {-1, "-1"}, {100, "100"}, {-17, "-17"},
-                 {18186, "18186"}, {32767, "32767"}, {-32768, "-32768"}};
+    } cases[] = {{0, "0"},     {7, "7"},         {30, "30"},       {-1, "-1"},        {100, "100"},
+                 {-17, "-17"}, {18186, "18186"}, {32767, "32767"}, {-32768, "-32768"}};
     for (const auto& c : cases) {
         std::vector<Call> log;
         FakeDevice device(log);
@@ -141,12 +141,29 @@ TEST_F(Input, TextModeDropsCarriageReturnsAndStopsForGoodAtByte26) {
         std::size_t reads;
     } cases[] = {
         {"CR LF line", {"12\r\n"}, "12\n", 2},
-        {"CR closing one read, LF opening the next", {std::string(511, '1') + "\r", "\n5"}, std::string(511, '1') + "\n5", 3},
+        {"CR closing one read, LF opening the next",
+         {std::string(511, '1') + "\r", "\n5"},
+         std::string(511, '1') + "\n5",
+         3},
         {"a read of nothing but CR", {std::string(512, '\r'), "7"}, "7", 3},
-        {"byte 26 ends it, later bytes never read", {"4\x1a" "5", "6"}, "4", 1},
-        {"byte 26 opens the second read", {std::string(512, ' '), "\x1a" "9", "8"}, std::string(512, ' '), 2},
+        {"byte 26 ends it, later bytes never read",
+         {"4\x1a"
+          "5",
+          "6"},
+         "4",
+         1},
+        {"byte 26 opens the second read",
+         {std::string(512, ' '),
+          "\x1a"
+          "9",
+          "8"},
+         std::string(512, ' '),
+         2},
         {"byte 26 closes the first read", {std::string(511, ' ') + "\x1a", "8"}, std::string(511, ' '), 1},
-        {"other control bytes pass", {std::string("\t\v\f\x1b\x7f\xff")}, std::string("\t\v\f\x1b\x7f\xff"), 2},
+        {"other control bytes pass",
+         {std::string("\t\v\f\x1b\x7f\xff")},
+         std::string("\t\v\f\x1b\x7f\xff"),
+         2},
     };
     for (const auto& c : cases) {
         log.clear();
@@ -193,7 +210,12 @@ TEST_F(Input, WhiteSpaceToTheEndFailsAtTheEnd) {
 }
 
 TEST_F(Input, BytesAbove127AreNotWhiteSpace) {
-    for (const char* text : {"\xa0" "5", "\x85" "5", "\xff" "5"}) {
+    for (const char* text : {"\xa0"
+                             "5",
+                             "\x85"
+                             "5",
+                             "\xff"
+                             "5"}) {
         device.chunks = {text};
         console::InStream fresh(device, nullptr);
         ASSERT_TRUE(fresh.begin_number());

@@ -12,9 +12,9 @@
 
 struct FakeDevice final : console::Device {
     struct Call {
-        char kind;             // 'r' or 'w'
-        std::size_t size;      // bytes asked for (read) or offered (write)
-        std::string bytes;     // bytes moved
+        char kind;          // 'r' or 'w'
+        std::size_t size;   // bytes asked for (read) or offered (write)
+        std::string bytes;  // bytes moved
         friend bool operator==(const Call&, const Call&) = default;
     };
 

@@ -1,3 +1,5 @@
+#include "temperature/integer_reading.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "console/input.h"
 #include "fake_device.h"
-#include "temperature/integer_reading.h"
 
 namespace {
 
@@ -47,13 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"09", true, 0, "9"}, Case{"0", true, 0, ""}, Case{"0x20\n", true, 32, "\n"},
                     Case{"0X64\n", true, 100, "\n"}, Case{"0xff\n", true, 255, "\n"},
                     Case{"0xFfG", true, 255, "G"}, Case{"-0x20\n", true, -32, "\n"},
-                    Case{"0777", true, 511, ""}, Case{"078", true, 7, "8"},
-                    Case{"12.7\n", true, 12, ".7\n"}, Case{"50 Grad\n", true, 50, " Grad\n"},
-                    Case{" \t\n\v\f\n\r  50\n", true, 50, "\n"}, Case{"32767", true, 32767, ""},
-                    Case{"-32768", true, -32768, ""}, Case{"32768", true, -32768, ""},
-                    Case{"40000\n", true, -25536, "\n"}, Case{"65568\n", true, 32, "\n"},
-                    Case{"-32769", true, 32767, ""}, Case{"4294967328\n", true, 32, "\n"},
-                    Case{"99999999999999999999", true, -1, ""},
+                    Case{"0777", true, 511, ""}, Case{"078", true, 7, "8"}, Case{"12.7\n", true, 12, ".7\n"},
+                    Case{"50 Grad\n", true, 50, " Grad\n"}, Case{" \t\n\v\f\n\r  50\n", true, 50, "\n"},
+                    Case{"32767", true, 32767, ""}, Case{"-32768", true, -32768, ""},
+                    Case{"32768", true, -32768, ""}, Case{"40000\n", true, -25536, "\n"},
+                    Case{"65568\n", true, 32, "\n"}, Case{"-32769", true, 32767, ""},
+                    Case{"4294967328\n", true, 32, "\n"}, Case{"99999999999999999999", true, -1, ""},
                     Case{"0x123456789abcdef0", true, -8464, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,14 +63,21 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"0xg", false, untouched, "g"}, Case{"Grad\n", false, untouched, "Grad\n"},
                     Case{"+-5", false, untouched, "-5"}, Case{"--5", false, untouched, "-5"},
                     Case{"+", false, untouched, ""}, Case{".5", false, untouched, ".5"},
-                    Case{"\xa0" "5", false, untouched, "\xa0" "5"}, Case{"\x1a" "5", false, untouched, ""}));
+                    Case{"\xa0"
+                         "5",
+                         false, untouched,
+                         "\xa0"
+                         "5"},
+                    Case{"\x1a"
+                         "5",
+                         false, untouched, ""}));
 
 TEST(FahrenheitToCelsius, TruncatesTowardZeroOverTheWholeRange) {
     const struct {
         std::int16_t fahrenheit, celsius;
-    } cases[] = {{32, 0},     {212, 100},   {-40, -40},     {0, -17},        {98, 36},
-                 {33, 0},     {31, 0},      {50, 10},       {8, -13},        {100, 37},
-                 {255, 123},  {-32, -35},   {12, -11},      {10000, 5537},   {-10000, -5573},
+    } cases[] = {{32, 0},        {212, 100},       {-40, -40},      {0, -17},      {98, 36},
+                 {33, 0},        {31, 0},          {50, 10},        {8, -13},      {100, 37},
+                 {255, 123},     {-32, -35},       {12, -11},       {10000, 5537}, {-10000, -5573},
                  {32767, 18186}, {-32768, -18222}, {-25536, -14204}};
     for (const auto& c : cases) EXPECT_EQ(temperature::fahrenheit_to_celsius(c.fahrenheit), c.celsius);
 }
