@@ -1,1 +1,13 @@
-// placeholder
+#include "circle/area.h"
+
+namespace circle {
+
+Single circle_area(Single rad) {
+    const Extended r = from_single(rad);
+    const Extended q = multiply(multiply(r, from_single(circle_constant)), r);
+    return to_single(q);
+}
+
+bool is_overflow(Single value) { return (value.bits & 0x7FFFFFFFU) == 0x7F800000U; }
+
+}  // namespace circle

@@ -40,8 +40,7 @@ struct NormalEnd {
 
 }  // namespace
 
-void abnormal_end(const char* message, int status) {
-    error.write(message);
+void abnormal_end(int status) {
     _exit(status);
 }
 

@@ -11,8 +11,8 @@ extern OutStream output;  // descriptor 1, unit-buffered on a character device
 extern OutStream error;   // descriptor 2, written out at once
 extern InStream input;    // descriptor 0, tied to output
 
-// Writes `message` to standard error and ends at once with `status`: what
-// standard output still holds is not written out.
-[[noreturn]] void abnormal_end(const char* message, int status);
+// Ends the program at once with `status`: what standard output still holds
+// is not written out.
+[[noreturn]] void abnormal_end(int status);
 
 }  // namespace console
