@@ -1,1 +1,469 @@
+#include "circle/real_reading.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/device.h"
+#include "console/input.h"
+#include "console/output.h"
+
+namespace {
+
+using circle::ReadStatus;
+using circle::Single;
+
+// Serves a fixed text in reads of the size the stream asks for; optionally
+// notes each read in a shared log.
+class TextDevice final : public console::Device {
+   public:
+    explicit TextDevice(std::string text, std::string* log = nullptr) : text_(std::move(text)), log_(log) {}
+    long read(unsigned char* buffer, std::size_t size) override {
+        const std::size_t count = std::min(size, text_.size() - offset_);
+        std::memcpy(buffer, text_.data() + offset_, count);
+        offset_ += count;
+        if (log_ != nullptr) *log_ += "<read>";
+        return static_cast<long>(count);
+    }
+    long write(const unsigned char*, std::size_t size) override { return static_cast<long>(size); }
+
+   private:
+    std::string text_;
+    std::size_t offset_ = 0;
+    std::string* log_;
+};
+
+class LogDevice final : public console::Device {
+   public:
+    explicit LogDevice(std::string& log) : log_(&log) {}
+    long read(unsigned char*, std::size_t) override { return 0; }
+    long write(const unsigned char* buffer, std::size_t size) override {
+        log_->append(reinterpret_cast<const char*>(buffer), size);
+        return static_cast<long>(size);
+    }
+
+   private:
+    std::string* log_;
+};
+
+// A NaN pattern that no read produces: a failed read must leave it in place.
+constexpr std::uint32_t untouched = 0x7FC0DEAD;
+
+struct Outcome {
+    ReadStatus status;
+    std::uint32_t bits;
+    std::string unread;
+    bool failed;
+    bool at_end;  // as the stream says right after the read
+};
+
+Outcome read_text(const std::string& text) {
+    TextDevice device(text);
+    console::InStream in(device, nullptr);
+    Single value{untouched};
+    const ReadStatus status = circle::read_real(in, value);
+    Outcome outcome{status, value.bits, "", in.failed(), in.at_end()};
+    for (int c = in.peek(); c != console::InStream::end_of_input; c = in.peek()) {
+        outcome.unread += static_cast<char>(c);
+        in.advance();
+    }
+    return outcome;
+}
+
+std::string repeat(char c, std::size_t count) { return std::string(count, c); }
+
+std::string shown(const std::string& text) {
+    return text.size() <= 60 ? text : text.substr(0, 40) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+// Pi written out to 400 significant digits.
+const std::string pi_400 =
+    "3.14159265358979323846264338327950288419716939937510582097494459230781640628620899862803482534211706"
+    "7982148086513282306647093844609550582231725359408128481117450284102701938521105559644622948954930381"
+    "9644288109756659334461284756482337867831652712019091456485669234603486104543266482133936072602491412"
+    "7372458700660631558817488152092096282925409171536436789259036001133053054882046652138414695194151160"
+    "9";
+
+struct ReadCase {
+    std::string text;
+    ReadStatus status;
+    std::uint32_t bits;  // the single stored, or `untouched`
+    std::string unread;
+};
+
+std::vector<ReadCase> read_cases() {
+    const ReadStatus number = ReadStatus::number;
+    const ReadStatus fails = ReadStatus::no_number;
+    const ReadStatus overflow = ReadStatus::overflow;
+    return {
+        {"2.5", number, 0x40200000, ""},
+        {"2.5\n", number, 0x40200000, "\n"},
+        {" \t\n\n\v\f\r  -3\n", number, 0xC0400000, "\n"},
+        {"+.5", number, 0x3F000000, ""},
+        {"5.", number, 0x40A00000, ""},
+        {"00012.500", number, 0x41480000, ""},
+        {"1e3", number, 0x447A0000, ""},
+        {"1E+3", number, 0x447A0000, ""},
+        {"25e-1", number, 0x40200000, ""},
+        {"-2.5e-0", number, 0xC0200000, ""},
+        {"1.5e+05\n", number, 0x48127C00, "\n"},
+        {"0.0001", number, 0x38D1B717, ""},
+        {"0.1", number, 0x3DCCCCCD, ""},
+        {"1.2.3", number, 0x3F99999A, ".3"},
+        {"1,5", number, 0x3F800000, ",5"},
+        {"12abc", number, 0x41400000, "abc"},
+        {"0x10", number, 0x00000000, "x10"},
+        {"1e5x", number, 0x47C35000, "x"},
+        {"-0", number, 0x80000000, ""},
+        {"0e400", number, 0x00000000, ""},
+        {"-0e-999", number, 0x80000000, ""},
+        {"1e39", number, 0x7F7FFFFF, ""},
+        {"3.4028235e38", number, 0x7F7FFFFF, ""},
+        {"3.40282357e38", number, 0x7F7FFFFF, ""},
+        {"-1e39", number, 0xFF7FFFFF, ""},
+        {"1e308", number, 0x7F7FFFFF, ""},
+        {"1e309", number, 0x7F7FFFFF, ""},
+        {"1e-40", number, 0x000116C2, ""},
+        {"1e-45", number, 0x00000001, ""},
+        {"-1e-45", number, 0x80000001, ""},
+        {"1e-46", number, 0x00000000, ""},
+        {"1e-306", number, 0x00000000, ""},
+        {"123456789012345678901234567890", number, 0x6FC77488, ""},
+        // The radii at the edges of the circle area's range.
+        {"1e19", number, 0x5F0AC723, ""},
+        {"1.0407465e19", number, 0x5F106EBE, ""},
+        {"1.0407466e19", number, 0x5F106EBF, ""},
+        {"1e-20", number, 0x1E3CE508, ""},
+        {"1.4933981e-23", number, 0x19906EBF, ""},
+        {"1.49339794e-23", number, 0x19906EBE, ""},
+
+        // The digit value is rounded at every step: past 19 digits these read one
+        // unit away from the correctly rounded single (0x63D80D43, 0x624D3E3F, 0x6DD826E7).
+        {"7970904936409368363007", number, 0x63D80D44, ""},
+        {"946516924531713507334", number, 0x624D3E3E, ""},
+        {"8361973726003774025801662469", number, 0x6DD826E6, ""},
+        // 10^33 and 10^34 squared up in double are one unit above the nearest
+        // double, which shows here (correctly rounded: 0x23A26C17, 0x217EDC9C).
+        {"17609852196544469e-33", number, 0x23A26C16, ""},
+        {"8635051893281341e-34", number, 0x217EDC9B, ""},
+
+        // The typed exponent stops growing at 49320: 493290 counts as 49329,
+        // which here exactly undoes the fraction digits.
+        {"0." + repeat('0', 49328) + "1e493290", number, 0x3F800000, ""},
+        {"0." + repeat('0', 49328) + "1e49329", number, 0x3F800000, ""},
+        // 49320 itself stops it; 49319 does not.
+        {"0." + repeat('0', 49319) + "1e4932000", number, 0x3F800000, ""},
+        {"0." + repeat('0', 493189) + "1e4931900", number, 0x3F800000, ""},
+        {"1e" + repeat('9', 20), number, 0x7F7FFFFF, ""},
+        {"1e-" + repeat('9', 20), number, 0x00000000, ""},
+        {"1e" + repeat('0', 30) + "5", number, 0x47C35000, ""},
+
+        // Digit strings at the end of the extended range: about 1.19e4932.
+        {"1" + repeat('0', 4932), number, 0x7F7FFFFF, ""},
+        {"1" + repeat('0', 4933) + "7", overflow, untouched, "7"},
+        {"." + repeat('9', 5000), overflow, untouched, repeat('9', 67)},
+        {"-" + repeat('9', 6000) + "e-9000", overflow, untouched, repeat('9', 6000 - 4933) + "e-9000"},
+        // Zeros never grow the digit value, however many.
+        {"0." + repeat('0', 100000), number, 0x00000000, ""},
+        {"-0." + repeat('0', 100000) + "1", number, 0x80000000, ""},
+        {"0." + repeat('0', 100000) + "1e100000", number, 0x3DCCCCCD, ""},
+        {"0." + repeat('0', 3000) + "1e3000", number, 0x3DCCCCCD, ""},
+
+        // Decimal exponents of -307 and below: the single nearest the exact value.
+        {pi_400, number, 0x40490FDB, ""},
+        {"3.14159265358979", number, 0x40490FDB, ""},
+        {"1" + repeat('0', 400) + "e-400", number, 0x3F800000, ""},
+        {"-1" + repeat('0', 400) + "e-400", number, 0xBF800000, ""},
+        {"1" + repeat('0', 300) + "e-306", number, 0x358637BD, ""},
+        {"1e-307", number, 0x00000000, ""},
+        {"-1e-307", number, 0x80000000, ""},
+        {"1" + repeat('0', 400) + "e-307", number, 0x7F7FFFFF, ""},
+        {"-1" + repeat('0', 4000) + "e-310", number, 0xFF7FFFFF, ""},
+        // Around half the smallest denormal (7.00649232e-46), around 1.5 times
+        // it (2.10194770e-45), and at the smallest normal (1.17549435e-38).
+        {"70064930" + repeat('0', 300) + "e-353", number, 0x00000001, ""},
+        {"70064920" + repeat('0', 300) + "e-353", number, 0x00000000, ""},
+        {"14" + repeat('0', 300) + "e-346", number, 0x00000001, ""},
+        {"21019477" + repeat('0', 300) + "e-352", number, 0x00000002, ""},
+        {"21019476" + repeat('0', 300) + "e-352", number, 0x00000001, ""},
+        {"11754943" + repeat('0', 300) + "e-345", number, 0x00800000, ""},
+        {"-11754942" + repeat('0', 300) + "e-345", number, 0x807FFFFF, ""},
+        {"0." + repeat('0', 300) + "11754942" + repeat('0', 300) + "e263", number, 0x007FFFFF, ""},
+        // Less than one part in 2^64 above half the smallest denormal: only the
+        // remainder of the division tells it from the tie, which would give 0.
+        {std::string(
+             "70064923216240853550247505149302725779054892818850480441951631447844585031762505865137246845725"
+             "88015"
+             "51050504769150430177035395464527354987030212258779091794222331037076674733444650096565172268401"
+             "39663"
+             "1335674865247943553438534263550495093475100199788618226291379124129021393091409477632") +
+             "e-330",
+         number, 0x00000001, ""},
+
+        // No number. What was taken before the failure stays taken.
+        {".", fails, untouched, ""},
+        {"- 5", fails, untouched, " 5"},
+        {"+-5", fails, untouched, "-5"},
+        {"-.e5", fails, untouched, "e5"},
+        {"e5", fails, untouched, "e5"},
+        {"inf", fails, untouched, "inf"},
+        {"nan", fails, untouched, "nan"},
+        {"\xE0 5", fails, untouched, "\xE0 5"},
+        {"5e", fails, untouched, ""},
+        {"5e\n", fails, untouched, "\n"},
+        {"5e+", fails, untouched, ""},
+        {"5e-", fails, untouched, ""},
+        {"5e+x", fails, untouched, "x"},
+        {"5E-.5", fails, untouched, ".5"},
+        {"+", fails, untouched, ""},
+        {"", fails, untouched, ""},
+        {" \t\n\n  \n", fails, untouched, ""},
+    };
+}
+
+TEST(RealReading, Table) {
+    for (const ReadCase& c : read_cases()) {
+        SCOPED_TRACE(shown(c.text));
+        const Outcome got = read_text(c.text);
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_EQ(got.bits, c.bits) << std::hex << "got 0x" << got.bits << ", want 0x" << c.bits;
+        EXPECT_EQ(got.unread, c.unread);
+        EXPECT_EQ(got.failed, c.status == ReadStatus::no_number);
+        // A failure where the input ended also leaves the stream at its end.
+        if (c.status == ReadStatus::no_number) {
+            EXPECT_EQ(got.at_end, c.unread.empty());
+        }
+    }
+}
+
+TEST(RealReading, WritesOutTheTiedStreamBeforeTakingInput) {
+    std::string log;
+    LogDevice screen(log);
+    console::OutStream out(screen, /*unit_buffered=*/false);
+    out.write("Radius: ");
+    TextDevice keyboard("2.5\n", &log);
+    console::InStream in(keyboard, &out);
+    Single value{untouched};
+    ASSERT_EQ(circle::read_real(in, value), ReadStatus::number);
+    EXPECT_EQ(log, "Radius: <read>");
+    EXPECT_EQ(value.bits, 0x40200000u);
+}
+
+// The decimal exponent is held within its range instead of wrapping, however
+// many fraction digits or however large a typed exponent.
+TEST(RealReading, DecimalExponentSaturates) {
+    constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+    struct Step {
+        std::int32_t n;
+        std::int32_t after;
+    };
+    for (const Step& s : std::vector<Step>{{0, -1}, {-41, -42}, {lowest + 1, lowest}, {lowest, lowest}}) {
+        EXPECT_EQ(circle::exponent_after_fraction_digit(s.n), s.after) << s.n;
+    }
+    struct Typed {
+        std::int32_t n;
+        std::int32_t typed;
+        bool minus;
+        std::int32_t after;
+    };
+    const std::vector<Typed> typed = {
+        {0, 0, false, 0},
+        {0, 17, true, -17},
+        {-20, 17, false, -3},
+        {0, 493199, false, 493199},
+        {1, 493199, false, 493200},
+        {highest, 493199, false, 493200},
+        {-9, 493190, true, -493199},
+        {-10, 493190, true, -493200},
+        {lowest, 1, true, -493200},
+        {lowest, 493199, true, -493200},
+        {lowest, 493199, false, lowest + 493199},
+    };
+    for (const Typed& t : typed) {
+        EXPECT_EQ(circle::exponent_with_typed(t.n, t.typed, t.minus), t.after)
+            << t.n << (t.minus ? " - " : " + ") << t.typed;
+    }
+}
+
+// Saturated exponents still scale to the value they stand for: nothing.
+TEST(RealReading, ExtremeExponentsScaleWithoutWrapping) {
+    constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    struct Scale {
+        bool negative;
+        std::int64_t digits;
+        std::int32_t n;
+        std::uint32_t bits;
+    };
+    const std::vector<Scale> cases = {
+        {false, 5, lowest, 0x00000000},
+        {true, 5, lowest, 0x80000000},
+        {false, 999999999, lowest + 493199, 0x00000000},
+        {false, 1, -5000, 0x00000000},
+        {false, 1, -5001, 0x00000000},
+        {false, 0, 493200, 0x00000000},
+        {false, 7, 493200, 0x7F7FFFFF},
+        {true, 7, 493200, 0xFF7FFFFF},
+    };
+    for (const Scale& s : cases) {
+        circle::ScannedReal number;
+        number.status = ReadStatus::number;
+        number.digit_seen = true;
+        number.negative = s.negative;
+        number.digits = circle::from_integer(s.digits);
+        number.exponent = s.n;
+        EXPECT_EQ(circle::narrow_real(circle::scale_real(number)).bits, s.bits) << s.digits << "e" << s.n;
+    }
+}
+
+// The oracles below use the host's 80-bit long double, which does in hardware
+// what the reading does in software.
+bool host_has_extended() {
+    return std::numeric_limits<long double>::digits == 64 &&
+           std::numeric_limits<long double>::max_exponent == 16384;
+}
+
+std::uint32_t bits_of(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+double squared_power(int j) {
+    double p = 1;
+    double q = 10;
+    while (j > 0) {
+        if ((j & 1) != 0) p = static_cast<double>(static_cast<long double>(p) * q);
+        j >>= 1;
+        if (j > 0) q = static_cast<double>(static_cast<long double>(q) * q);
+    }
+    return p;
+}
+
+// The reading's steps in long double, for texts whose decimal exponent lies in
+// -306 to 308; false for any other text.
+bool reference_read(const std::string& s, std::uint32_t& bits) {
+    std::size_t i = 0;
+    const auto digit_at = [&](std::size_t at) { return at < s.size() && s[at] >= '0' && s[at] <= '9'; };
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    long double d = 0;
+    long n = 0;
+    bool seen = false;
+    for (; digit_at(i); ++i, seen = true) d = d * 10 + (s[i] - '0');
+    if (i < s.size() && s[i] == '.')
+        for (++i; digit_at(i); ++i, seen = true, --n) d = d * 10 + (s[i] - '0');
+    if (!seen) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        bool minus = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) minus = s[i++] == '-';
+        if (!digit_at(i)) return false;
+        long e = 0;
+        for (; digit_at(i); ++i)
+            if (e < 49320) e = e * 10 + (s[i] - '0');
+        n = minus ? std::max(n - e, -493200L) : std::min(n + e, 493200L);
+    }
+    const long double dmax = std::numeric_limits<double>::max();
+    long double v;
+    if (d == 0) {
+        v = 0;
+    } else if (n == 0) {
+        v = d;
+    } else if (n > 308) {
+        v = dmax;
+    } else if (n >= -306) {
+        const long double p = squared_power(static_cast<int>(n < 0 ? -n : n));
+        if (n < 0)
+            v = d / p;
+        else if (d > 1 && dmax / d < p)
+            v = dmax;
+        else
+            v = d * p;
+    } else {
+        return false;
+    }
+    if (negative) v = -v;
+    const long double smax = std::numeric_limits<float>::max();
+    bits = bits_of(v < -smax  ? -std::numeric_limits<float>::max()
+                   : v > smax ? std::numeric_limits<float>::max()
+                              : static_cast<float>(v));
+    return true;
+}
+
+std::string random_digits(std::mt19937_64& random, std::size_t count) {
+    std::string digits;
+    for (std::size_t i = 0; i < count; ++i) digits += static_cast<char>('0' + random() % 10);
+    return digits;
+}
+
+// Texts of up to 50 digits, with and without point and exponent, against the
+// same steps done by the host's hardware.
+TEST(RealReading, MatchesTheStepsInHardwareExtended) {
+    if (!host_has_extended()) GTEST_SKIP() << "long double is not the 80-bit extended format here";
+    std::mt19937_64 random(1729);
+    for (int round = 0; round < 100000; ++round) {
+        std::string text;
+        if (random() % 3 == 0) text += random() % 2 == 0 ? "-" : "+";
+        const std::size_t whole = random() % 26;
+        const std::size_t fraction = random() % 26;
+        text += random_digits(random, whole);
+        if (random() % 4 != 0)
+            text += "." + random_digits(random, fraction == 0 && whole == 0 ? 1 : fraction);
+        if (text.find_first_of("0123456789") == std::string::npos) text += "7";
+        // Mostly values about the single range, now and then far outside it.
+        const int magnitude =
+            random() % 5 == 0 ? static_cast<int>(random() % 640) - 320 : static_cast<int>(random() % 90) - 50;
+        const int typed = magnitude - static_cast<int>(whole);
+        if (random() % 8 != 0) text += (random() % 2 == 0 ? "e" : "E") + std::to_string(typed);
+        std::uint32_t expected;
+        if (!reference_read(text, expected)) continue;
+        SCOPED_TRACE(text);
+        const Outcome got = read_text(text);
+        ASSERT_EQ(got.status, ReadStatus::number);
+        ASSERT_EQ(got.bits, expected) << std::hex << "got 0x" << got.bits << ", want 0x" << expected;
+    }
+}
+
+// Texts of 400 to 700 digits with decimal exponents far below -307, against the
+// host library's correctly rounded conversion of a short text that brackets
+// them: the digit value's per-step rounding moves it by less than one part in
+// 10^16, so when both ends of the bracket give the same single, so must the read.
+TEST(RealReading, LongTextsReadAsTheNearestSingle) {
+    std::mt19937_64 random(31337);
+    for (int round = 0; round < 1500; ++round) {
+        const std::size_t length = 400 + random() % 300;
+        const std::string head = static_cast<char>('1' + random() % 9) + random_digits(random, 14);
+        const std::string digits = head + "5" + random_digits(random, length - 16);
+        const int magnitude = static_cast<int>(random() % 88) - 47;  // about 10^magnitude
+        const bool negative = random() % 2 == 0;
+        const std::size_t point = random() % 3 == 0 ? random() % length : length;
+        const int typed = magnitude - static_cast<int>(point) + 1;
+        std::string text = negative ? "-" : "";
+        text += digits.substr(0, point);
+        if (point < length) text += "." + digits.substr(point);
+        text += "e" + std::to_string(typed);
+
+        const std::string tail = "e" + std::to_string(magnitude - 15);
+        const float low = std::strtof((head + "4" + tail).c_str(), nullptr);
+        const float high = std::strtof((head + "7" + tail).c_str(), nullptr);
+        if (bits_of(low) != bits_of(high)) continue;  // a rounding boundary lies in the bracket
+        // Beyond the single range the read limits where the conversion overflows.
+        const std::uint32_t magnitude_bits = std::isinf(low) ? 0x7F7FFFFFu : bits_of(low);
+        const std::uint32_t expected = magnitude_bits | (negative ? 0x80000000u : 0u);
+        SCOPED_TRACE(shown(text));
+        const Outcome got = read_text(text);
+        ASSERT_EQ(got.status, ReadStatus::number);
+        ASSERT_EQ(got.bits, expected) << std::hex << "got 0x" << got.bits << ", want 0x" << expected;
+    }
+}
+
+}  // namespace
