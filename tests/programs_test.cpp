@@ -15,6 +15,12 @@ using child_process::Kind;
 
 const std::string tovisk_prompt = "Geben Sie die Tempreatur in Fahrenheit ein: ";
 const std::string tovisk_label = "Entspricht in Celsius: ";
+const std::string pelmora_prompt = "Geben Sie den kreisradius ein: ";
+const std::string pelmora_label =
+    "Kreisgfl\x84"
+    "che betr\x84"
+    "gt ";
+const std::string fault_report = "Floating point error: Overflow.\r\nAbnormal program termination\r\n";
 
 std::string name_of(Kind kind) {
     switch (kind) {
@@ -48,6 +54,7 @@ TEST(Programs, WriteTheirExactBytesWhereverOutputGoes) {
         {QUANDEL, "", "var1+10 ist 30"},
         {BRISOLT, "", "A\tB\r\n"},
         {TOVISK, "212\n", tovisk_prompt + tovisk_label + "100\r\n"},
+        {PELMORA, "2\n", pelmora_prompt + pelmora_label + "12.56636\r\n"},
     };
     for (const Expected& c : cases) {
         for (Kind output : {Kind::file, Kind::pipe, Kind::terminal, Kind::null_device, Kind::full_device,
@@ -135,6 +142,63 @@ TEST(Tovisk, EmptyOrClosedInputStillGivesTheResultLine) {
     }
 }
 
+TEST(Pelmora, ShowsItsPromptBeforeItWaitsForInput) {
+    child_process::Child child({PELMORA}, Kind::pipe, Kind::pipe);
+    ASSERT_TRUE(child.wait_for_output(pelmora_prompt.size()));
+    EXPECT_TRUE(child.running());
+    child.send("2\n");
+    const auto result = child.finish();
+    EXPECT_EQ(result.out, pelmora_prompt + pelmora_label + "12.56636\r\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST(Pelmora, WritesTheAreaOfWhatItReadsFromEveryKindOfInput) {
+    const struct {
+        std::string typed;
+        std::string written;
+    } cases[] = {
+        {"1\n", "3.14159"},
+        {"-2 cm\n", "12.56636"},
+        {"\n\t 0.5\n", "0.785398"},
+        {"1\r0\r\n", "314.158997"},  // carriage returns never reach the reading
+        {"3\0329\n", "28.274311"},   // byte 26 (octal 32) ends the input
+        {"1e-20\n", "3.141585e-40"},
+        {"1e19\n", "3.14159e+38"},
+        {"1.0407465e19\n", "3.402823e+38"},
+        {"kreis\n", "0"},  // no number: the stand-in 0
+        {"5e\n", "0"},
+        {"", "0"},
+        {"0." + std::string(100000, '0') + "1\n", "0"},
+    };
+    for (const auto& c : cases) {
+        for (Kind input : {Kind::file, Kind::pipe, Kind::terminal}) {
+            if (c.typed.empty() && input == Kind::terminal) continue;  // a raw terminal never ends
+            const auto result = child_process::run(
+                {PELMORA}, input, input == Kind::terminal ? Kind::terminal : Kind::file, c.typed);
+            SCOPED_TRACE(testing::PrintToString(c.typed.substr(0, 40)) + " from " + name_of(input));
+            EXPECT_EQ(result.out, pelmora_prompt + pelmora_label + c.written + "\r\n");
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.status, 0);
+        }
+    }
+}
+
+TEST(Pelmora, AnOverflowEndsWithTheFaultReportAndNothingMoreOnOutput) {
+    std::string digits = "1";
+    for (int i = 0; i < 5000; ++i) digits += static_cast<char>('0' + i % 10);
+    const std::string inputs[] = {"1.0407466e19\n", "-1e39\n", "3.5e38 m\n", digits + "\n"};
+    for (const std::string& typed : inputs) {
+        for (Kind output : {Kind::file, Kind::pipe, Kind::terminal, Kind::closed_pipe}) {
+            const Kind input = output == Kind::terminal ? Kind::terminal : Kind::pipe;
+            const auto result = child_process::run({PELMORA}, input, output, typed);
+            SCOPED_TRACE(typed.substr(0, 20) + " to " + name_of(output));
+            EXPECT_EQ(result.out, output == Kind::closed_pipe ? "" : pelmora_prompt);
+            EXPECT_EQ(result.err, fault_report);
+            EXPECT_EQ(result.status, 3);
+        }
+    }
+}
+
 // The system calls on descriptors 0 to 2 as strace shows them, each as
 // "read0 512 = 4": the call, the descriptor, the size asked and the result.
 std::vector<std::string> traced_calls(const char* program, Kind input, Kind output,
@@ -142,8 +206,10 @@ std::vector<std::string> traced_calls(const char* program, Kind input, Kind outp
     char name[] = "/tmp/console-trace-XXXXXX";
     const int fd = mkstemp(name);
     close(fd);
-    child_process::run({"strace", "-o", name, "-e", "trace=read,write", "-e", "signal=none", program}, input,
-                       output, bytes);
+    // LeakSanitizer, where the programs are built with it, cannot work under ptrace.
+    child_process::run({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", name, "-e", "trace=read,write",
+                        "-e", "signal=none", program},
+                       input, output, bytes);
     std::ifstream log(name);
     const std::regex call(R"(^(read|write)\(([012]), .*, (\d+)\)\s+= (-?\d+).*)");
     std::vector<std::string> calls;
