@@ -94,93 +94,85 @@ TEST(Programs, TwoRunsAppendedToOneFileStandSideBySide) {
     EXPECT_EQ(contents.str(), "var1+10 ist 30var1+10 ist 30");
 }
 
-TEST(Tovisk, ShowsItsPromptBeforeItWaitsForInput) {
-    child_process::Child child({TOVISK}, Kind::pipe, Kind::pipe);
-    ASSERT_TRUE(child.wait_for_output(tovisk_prompt.size()));
-    EXPECT_TRUE(child.running());
-    child.send("-40\n");
-    const auto result = child.finish();
-    EXPECT_EQ(result.out, tovisk_prompt + tovisk_label + "-40\r\n");
-    EXPECT_EQ(result.status, 0);
-}
-
-TEST(Tovisk, ConvertsWhatItReadsFromEveryKindOfInput) {
+TEST(Programs, ThatAskShowTheirPromptBeforeTheyWaitForInput) {
     const struct {
-        std::string typed;
-        std::string written;
+        const char* program;
+        std::string prompt, typed, rest;
     } cases[] = {
-        {"32\n", "0"},
-        {"0x20 Grad\n", "0"},
-        {"  \n\t\n-0x20\n", "-35"},
-        {"08\n", "-17"},
-        {"40000\n", "-14204"},
-        {"2\r\n12\n", "-16"},  // the line end ends the number
-        {"2\r1\r2\n", "100"},  // carriage returns never reach the reading
-        {"5\x1a"
-         "0\n",
-         "-15"},            // byte 26 ends the input
-        {"Grad\n", "-17"},  // no number: the stand-in 0
-        {"- 50\n", "-17"},
+        {TOVISK, tovisk_prompt, "-40\n", tovisk_label + "-40\r\n"},
+        {PELMORA, pelmora_prompt, "2\n", pelmora_label + "12.56636\r\n"},
     };
     for (const auto& c : cases) {
-        for (Kind input : {Kind::file, Kind::pipe, Kind::terminal}) {
-            const std::string expected = tovisk_prompt + tovisk_label + c.written + "\r\n";
-            const auto result = child_process::run(
-                {TOVISK}, input, input == Kind::terminal ? Kind::terminal : Kind::file, c.typed);
-            SCOPED_TRACE(testing::PrintToString(c.typed) + " from " + name_of(input));
-            EXPECT_EQ(result.out, expected);
-            EXPECT_EQ(result.status, 0);
-        }
-    }
-}
-
-TEST(Tovisk, EmptyOrClosedInputStillGivesTheResultLine) {
-    for (Kind input : {Kind::file, Kind::pipe, Kind::null_device}) {
-        const auto result = child_process::run({TOVISK}, input, Kind::file, "");
-        EXPECT_EQ(result.out, tovisk_prompt + tovisk_label + "-17\r\n") << name_of(input);
+        child_process::Child child({c.program}, Kind::pipe, Kind::pipe);
+        ASSERT_TRUE(child.wait_for_output(c.prompt.size())) << c.program;
+        EXPECT_TRUE(child.running()) << c.program;
+        child.send(c.typed);
+        const auto result = child.finish();
+        EXPECT_EQ(result.out, c.prompt + c.rest);
         EXPECT_EQ(result.status, 0);
     }
 }
 
-TEST(Pelmora, ShowsItsPromptBeforeItWaitsForInput) {
-    child_process::Child child({PELMORA}, Kind::pipe, Kind::pipe);
-    ASSERT_TRUE(child.wait_for_output(pelmora_prompt.size()));
-    EXPECT_TRUE(child.running());
-    child.send("2\n");
-    const auto result = child.finish();
-    EXPECT_EQ(result.out, pelmora_prompt + pelmora_label + "12.56636\r\n");
-    EXPECT_EQ(result.status, 0);
-}
+struct Dialogue {
+    std::string typed;
+    std::string written;
+};
 
-TEST(Pelmora, WritesTheAreaOfWhatItReadsFromEveryKindOfInput) {
-    const struct {
-        std::string typed;
-        std::string written;
-    } cases[] = {
-        {"1\n", "3.14159"},
-        {"-2 cm\n", "12.56636"},
-        {"\n\t 0.5\n", "0.785398"},
-        {"1\r0\r\n", "314.158997"},  // carriage returns never reach the reading
-        {"3\0329\n", "28.274311"},   // byte 26 (octal 32) ends the input
-        {"1e-20\n", "3.141585e-40"},
-        {"1e19\n", "3.14159e+38"},
-        {"1.0407465e19\n", "3.402823e+38"},
-        {"kreis\n", "0"},  // no number: the stand-in 0
-        {"5e\n", "0"},
-        {"", "0"},
-        {"0." + std::string(100000, '0') + "1\n", "0"},
-    };
-    for (const auto& c : cases) {
+// Types each text into `program` from a file, a pipe and a raw terminal: the
+// output is `asked`, the written text and a line end, and the end is normal.
+void expect_dialogues(const char* program, const std::string& asked, const std::vector<Dialogue>& cases) {
+    for (const Dialogue& c : cases) {
         for (Kind input : {Kind::file, Kind::pipe, Kind::terminal}) {
             if (c.typed.empty() && input == Kind::terminal) continue;  // a raw terminal never ends
-            const auto result = child_process::run(
-                {PELMORA}, input, input == Kind::terminal ? Kind::terminal : Kind::file, c.typed);
+            const Kind output = input == Kind::terminal ? Kind::terminal : Kind::file;
+            const auto result = child_process::run({program}, input, output, c.typed);
             SCOPED_TRACE(testing::PrintToString(c.typed.substr(0, 40)) + " from " + name_of(input));
-            EXPECT_EQ(result.out, pelmora_prompt + pelmora_label + c.written + "\r\n");
+            EXPECT_EQ(result.out, asked + c.written + "\r\n");
             EXPECT_EQ(result.err, "");
             EXPECT_EQ(result.status, 0);
         }
     }
+}
+
+TEST(Tovisk, ConvertsWhatItReadsFromEveryKindOfInput) {
+    expect_dialogues(TOVISK, tovisk_prompt + tovisk_label,
+                     {
+                         {"32\n", "0"},
+                         {"0x20 Grad\n", "0"},
+                         {"  \n\t\n-0x20\n", "-35"},
+                         {"08\n", "-17"},
+                         {"40000\n", "-14204"},
+                         {"2\r\n12\n", "-16"},  // the line end ends the number
+                         {"2\r1\r2\n", "100"},  // carriage returns never reach the reading
+                         {"5\0320\n", "-15"},   // byte 26 (octal 32) ends the input
+                         {"Grad\n", "-17"},     // no number: the stand-in 0
+                         {"- 50\n", "-17"},
+                         {"", "-17"},
+                     });
+}
+
+TEST(Tovisk, ClosedInputStillGivesTheResultLine) {
+    const auto result = child_process::run({TOVISK}, Kind::null_device, Kind::file, "");
+    EXPECT_EQ(result.out, tovisk_prompt + tovisk_label + "-17\r\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST(Pelmora, WritesTheAreaOfWhatItReadsFromEveryKindOfInput) {
+    expect_dialogues(PELMORA, pelmora_prompt + pelmora_label,
+                     {
+                         {"1\n", "3.14159"},
+                         {"-2 cm\n", "12.56636"},
+                         {"\n\t 0.5\n", "0.785398"},
+                         {"1\r0\r\n", "314.158997"},  // carriage returns never reach the reading
+                         {"3\0329\n", "28.274311"},   // byte 26 (octal 32) ends the input
+                         {"1e-20\n", "3.141585e-40"},
+                         {"1e19\n", "3.14159e+38"},
+                         {"1.0407465e19\n", "3.402823e+38"},
+                         {"kreis\n", "0"},  // no number: the stand-in 0
+                         {"5e\n", "0"},
+                         {"", "0"},
+                         {"0." + std::string(100000, '0') + "1\n", "0"},
+                     });
 }
 
 TEST(Pelmora, AnOverflowEndsWithTheFaultReportAndNothingMoreOnOutput) {
