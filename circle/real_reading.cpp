@@ -32,7 +32,7 @@ bool append_digit(Extended& digits, int c) {
 }
 
 // 10^j in double precision by repeated squaring, every product rounded to
-// double, so above 10^22 it is mostly not the nearest double.
+// double, so that past 10^22 it is often a unit away from the nearest double.
 Double power_of_ten(std::int32_t j) {
     Double p = double_one;
     Double q = double_ten;
