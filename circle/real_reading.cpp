@@ -176,6 +176,25 @@ std::int32_t exponent_with_typed(std::int32_t n, std::int32_t typed, bool minus)
     return static_cast<std::int32_t>(sum);
 }
 
+namespace {
+
+// Takes a run of digits into D; in the fraction each one lowers n as well.
+// False, with the status set, when D leaves the extended range.
+bool take_digits(console::InStream& in, ScannedReal& number, bool fraction) {
+    for (int c = in.peek(); is_digit(c); c = in.peek()) {
+        in.advance();
+        number.digit_seen = true;
+        if (!append_digit(number.digits, c)) {
+            number.status = ReadStatus::overflow;
+            return false;
+        }
+        if (fraction) number.exponent = exponent_after_fraction_digit(number.exponent);
+    }
+    return true;
+}
+
+}  // namespace
+
 ScannedReal scan_real(console::InStream& in) {
     ScannedReal number;
     number.digits = from_integer(0);
@@ -185,29 +204,12 @@ ScannedReal scan_real(console::InStream& in) {
         in.advance();
         c = in.peek();
     }
-    while (is_digit(c)) {
+    if (!take_digits(in, number, false)) return number;
+    if (in.peek() == '.') {
         in.advance();
-        number.digit_seen = true;
-        if (!append_digit(number.digits, c)) {
-            number.status = ReadStatus::overflow;
-            return number;
-        }
-        c = in.peek();
+        if (!take_digits(in, number, true)) return number;
     }
-    if (c == '.') {
-        in.advance();
-        c = in.peek();
-        while (is_digit(c)) {
-            in.advance();
-            number.digit_seen = true;
-            if (!append_digit(number.digits, c)) {
-                number.status = ReadStatus::overflow;
-                return number;
-            }
-            number.exponent = exponent_after_fraction_digit(number.exponent);
-            c = in.peek();
-        }
-    }
+    c = in.peek();
     if (!number.digit_seen) return number;  // no_number
 
     if (c == 'e' || c == 'E') {
