@@ -54,6 +54,8 @@ bool drain(int& fd, std::string& into) {
 
 Child::Child(const std::vector<std::string>& command, Kind input, Kind output,
              const std::string& file_input) {
+    // A program that ends before it has read all we offer must not end the test with it.
+    signal(SIGPIPE, SIG_IGN);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     std::vector<int> close_after_spawn;
