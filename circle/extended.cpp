@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <limits>
 
+// 128 bits hold a full 64x64 product and leave room for the round and sticky bits.
+#include "circle/wide.h"
+
 namespace circle {
 namespace {
-
-// 128 bits hold a full 64x64 product and leave room for the round and sticky bits.
-__extension__ typedef unsigned __int128 Wide;
 
 constexpr std::uint16_t kSignBit = 0x8000;
 constexpr std::uint16_t kExponentMask = 0x7FFF;
@@ -63,12 +63,6 @@ bool magnitude_less(const Unpacked& x, const Unpacked& y) {
     if (x.significand == 0) return true;
     if (x.exponent != y.exponent) return x.exponent < y.exponent;
     return x.significand < y.significand;
-}
-
-int count_leading_zeros(Wide m) {
-    auto high = static_cast<std::uint64_t>(m >> 64);
-    if (high != 0) return std::countl_zero(high);
-    return 64 + std::countl_zero(static_cast<std::uint64_t>(m));
 }
 
 // Shifts right, folding whatever falls off into bit 0 so rounding still knows it was there.
@@ -205,7 +199,7 @@ Extended multiply(Extended a, Extended b) {
     Unpacked y = unpack(b);
     bool negative = x.negative != y.negative;
     // The 128-bit product is exact; a zero operand gives a zero product of the right sign.
-    return round_and_pack(negative, Wide{x.significand} * y.significand, x.exponent + y.exponent);
+    return round_and_pack(negative, wide_product(x.significand, y.significand), x.exponent + y.exponent);
 }
 
 Extended divide(Extended a, Extended b) {
@@ -217,13 +211,11 @@ Extended divide(Extended a, Extended b) {
 
     // Two steps of 128-by-64 division give floor(x * 2^128 / y); its top 127 bits
     // are plenty, the rest and any remainder fold into the sticky bit.
-    Wide numerator = Wide{x.significand} << 64;
-    Wide high = numerator / y.significand;  // below 2^65
-    Wide remainder = numerator % y.significand;
-    Wide next = remainder << 64;
-    auto low = static_cast<std::uint64_t>(next / y.significand);
-    bool inexact = (low & 3) != 0 || next % y.significand != 0;
-    Wide quotient = (high << 62) | (low >> 2) | (inexact ? 1 : 0);
+    WideDivision high = divide_with_remainder(Wide{x.significand} << 64, y.significand);  // below 2^65
+    WideDivision next = divide_with_remainder(Wide{high.remainder} << 64, y.significand);
+    auto low = static_cast<std::uint64_t>(next.quotient);  // the remainder < y keeps it below 2^64
+    bool inexact = (low & 3) != 0 || next.remainder != 0;
+    Wide quotient = (high.quotient << 62) | (low >> 2) | (inexact ? 1 : 0);
     return round_and_pack(negative, quotient, x.exponent - y.exponent - 126);
 }
 
