@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "circle/wide.h"
+
 namespace circle {
 
 // Failures show the bits: sign and exponent, then the significand.
@@ -585,10 +587,9 @@ class Operands {
     std::pair<Extended, Extended> near_tie_quotient() {
         std::uint64_t b = significand_bits() | (std::uint64_t{1} << 63);
         std::uint64_t q = significand_bits() | (std::uint64_t{1} << 63);
-        __extension__ typedef unsigned __int128 Wide;
-        Wide product = Wide{b} * q + (b >> 1);
-        std::uint64_t a = product >> 127 != 0 ? static_cast<std::uint64_t>(product >> 64)
-                                              : static_cast<std::uint64_t>(product >> 63);
+        const circle::Wide product = circle::wide_product(b, q) + circle::Wide{b >> 1};
+        std::uint64_t a = (product >> 127) != circle::Wide{0} ? static_cast<std::uint64_t>(product >> 64)
+                                                              : static_cast<std::uint64_t>(product >> 63);
         std::int32_t field = 16383 - 70 + static_cast<std::int32_t>(below(141));
         return {make(coin(), field, a), make(coin(), near(field), b)};
     }
