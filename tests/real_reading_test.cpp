@@ -15,44 +15,12 @@
 #include "console/device.h"
 #include "console/input.h"
 #include "console/output.h"
+#include "fake_device.h"
 
 namespace {
 
 using circle::ReadStatus;
 using circle::Single;
-
-// Serves a fixed text in reads of the size the stream asks for; optionally
-// notes each read in a shared log.
-class TextDevice final : public console::Device {
-   public:
-    explicit TextDevice(std::string text, std::string* log = nullptr) : text_(std::move(text)), log_(log) {}
-    long read(unsigned char* buffer, std::size_t size) override {
-        const std::size_t count = std::min(size, text_.size() - offset_);
-        std::memcpy(buffer, text_.data() + offset_, count);
-        offset_ += count;
-        if (log_ != nullptr) *log_ += "<read>";
-        return static_cast<long>(count);
-    }
-    long write(const unsigned char*, std::size_t size) override { return static_cast<long>(size); }
-
-   private:
-    std::string text_;
-    std::size_t offset_ = 0;
-    std::string* log_;
-};
-
-class LogDevice final : public console::Device {
-   public:
-    explicit LogDevice(std::string& log) : log_(&log) {}
-    long read(unsigned char*, std::size_t) override { return 0; }
-    long write(const unsigned char* buffer, std::size_t size) override {
-        log_->append(reinterpret_cast<const char*>(buffer), size);
-        return static_cast<long>(size);
-    }
-
-   private:
-    std::string* log_;
-};
 
 // A NaN pattern that no read produces: a failed read must leave it in place.
 constexpr std::uint32_t untouched = 0x7FC0DEAD;
@@ -66,7 +34,9 @@ struct Outcome {
 };
 
 Outcome read_text(const std::string& text) {
-    TextDevice device(text);
+    std::vector<FakeDevice::Call> log;
+    FakeDevice device(log);
+    if (!text.empty()) device.chunks = {text};
     console::InStream in(device, nullptr);
     Single value{untouched};
     const ReadStatus status = circle::read_real(in, value);
@@ -245,15 +215,18 @@ TEST(RealReading, Table) {
 }
 
 TEST(RealReading, WritesOutTheTiedStreamBeforeTakingInput) {
-    std::string log;
-    LogDevice screen(log);
+    std::vector<FakeDevice::Call> log;
+    FakeDevice screen(log);
+    FakeDevice keyboard(log);
+    keyboard.chunks = {"2.5\n"};
     console::OutStream out(screen, /*unit_buffered=*/false);
     out.write("Radius: ");
-    TextDevice keyboard("2.5\n", &log);
     console::InStream in(keyboard, &out);
     Single value{untouched};
     ASSERT_EQ(circle::read_real(in, value), ReadStatus::number);
-    EXPECT_EQ(log, "Radius: <read>");
+    ASSERT_EQ(log.size(), 2U);
+    EXPECT_EQ(log[0], (FakeDevice::Call{'w', 8, "Radius: "}));
+    EXPECT_EQ(log[1].kind, 'r');
     EXPECT_EQ(value.bits, 0x40200000u);
 }
 

@@ -12,6 +12,7 @@
 
 #include "console/device.h"
 #include "console/output.h"
+#include "fake_device.h"
 
 namespace {
 
@@ -90,33 +91,31 @@ TEST(RealWriting, Table) {
     }
 }
 
-// Keeps every system write apart.
-class WriteLog final : public console::Device {
-   public:
-    long read(unsigned char*, std::size_t) override { return 0; }
-    long write(const unsigned char* buffer, std::size_t size) override {
-        writes.emplace_back(reinterpret_cast<const char*>(buffer), size);
-        return static_cast<long>(size);
-    }
-    std::vector<std::string> writes;
-};
+// Every system write, apart.
+std::vector<std::string> writes(const std::vector<FakeDevice::Call>& log) {
+    std::vector<std::string> bytes;
+    for (const FakeDevice::Call& call : log) bytes.push_back(call.bytes);
+    return bytes;
+}
 
 TEST(RealWriting, TheTextIsOneOutputOperation) {
-    WriteLog device;
+    std::vector<FakeDevice::Call> log;
+    FakeDevice device(log);
     console::OutStream out(device, /*unit_buffered=*/true);
     circle::write_real(out, Single{0xC0200000});
     circle::write_real(out, Single{0x38D1B717});
-    EXPECT_EQ(device.writes, (std::vector<std::string>{"-2.5", "1e-04"}));
+    EXPECT_EQ(writes(log), (std::vector<std::string>{"-2.5", "1e-04"}));
 }
 
 TEST(RealWriting, NothingBeforeOrAfterTheText) {
-    WriteLog device;
+    std::vector<FakeDevice::Call> log;
+    FakeDevice device(log);
     console::OutStream out(device, /*unit_buffered=*/false);
     out.write("[");
     circle::write_real(out, Single{0x4B3FBF58});
     out.write("]");
     out.flush();
-    EXPECT_EQ(device.writes, (std::vector<std::string>{"[1.256636e+07]"}));
+    EXPECT_EQ(writes(log), (std::vector<std::string>{"[1.256636e+07]"}));
 }
 
 std::uint64_t bits_of(double d) {
