@@ -69,7 +69,6 @@ Child::Child(const std::vector<std::string>& command, Kind input, Kind output,
         cfmakeraw(&mode);
         tcsetattr(terminal_slave, TCSANOW, &mode);
         close_after_spawn.push_back(terminal_slave);
-        shared_terminal_ = true;
     }
 
     auto attach = [&](Kind kind, int target, bool is_input) {
@@ -165,7 +164,7 @@ void Child::pump(int timeout_ms) {
     for (int i = 0; i < count; ++i) {
         if (fds[i].revents == 0) continue;
         if (fds[i].fd == out_) {
-            const bool shared = shared_terminal_ && in_ == out_;
+            const bool shared = in_ == out_;  // one terminal for both
             if (!drain(out_, out_bytes_) && shared) in_ = -1;
         } else {
             drain(err_, err_bytes_);

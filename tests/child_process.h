@@ -53,7 +53,6 @@ class Child {
     int out_ = -1;  // our end of standard output (pipe or terminal), or -1
     int err_ = -1;
     int file_ = -1;  // the regular file standard output went to
-    bool shared_terminal_ = false;
     bool ended_ = false;
     int status_ = -1;
     std::string out_bytes_, err_bytes_;

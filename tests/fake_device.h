@@ -30,13 +30,9 @@ struct FakeDevice final : console::Device {
     explicit FakeDevice(std::vector<Call>& shared_log) : log(&shared_log) {}
 
     long read(unsigned char* buffer, std::size_t size) override {
-        if (!read_results.empty()) {
-            const long result = read_results.front();
-            read_results.pop_front();
-            if (result != 0) {
-                log->push_back({'r', size, ""});
-                return result;
-            }
+        if (const long result = next_result(read_results); result != 0) {
+            log->push_back({'r', size, ""});
+            return result;
         }
         std::string served;
         if (!chunks.empty()) {
@@ -50,17 +46,21 @@ struct FakeDevice final : console::Device {
     }
 
     long write(const unsigned char* buffer, std::size_t size) override {
-        if (!write_results.empty()) {
-            const long result = write_results.front();
-            write_results.pop_front();
-            if (result != 0) {
-                log->push_back({'w', size, ""});
-                return result;
-            }
+        if (const long result = next_result(write_results); result != 0) {
+            log->push_back({'w', size, ""});
+            return result;
         }
         const std::size_t taken = std::min(size, write_limit);
         log->push_back({'w', size, std::string(reinterpret_cast<const char*>(buffer), taken)});
         return static_cast<long>(taken);
+    }
+
+    // The next scripted result, or 0 when none is left.
+    static long next_result(std::deque<long>& results) {
+        if (results.empty()) return 0;
+        const long result = results.front();
+        results.pop_front();
+        return result;
     }
 
     // All bytes written, joined.
