@@ -16,6 +16,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "launcher.h"
+
 extern char** environ;
 
 namespace child_process {
@@ -51,6 +53,24 @@ bool drain(int& fd, std::string& into) {
 }
 
 }  // namespace
+
+const std::vector<std::string>& launcher() {
+    static const std::vector<std::string> words{CHILD_PROCESS_LAUNCHER};
+    return words;
+}
+
+std::string shell_command(const std::vector<std::string>& command) {
+    std::vector<std::string> words = launcher();
+    words.insert(words.end(), command.begin(), command.end());
+    std::string line;
+    for (const std::string& word : words) {
+        if (!line.empty()) line += ' ';
+        line += '\'';
+        for (char c : word) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        line += '\'';
+    }
+    return line;
+}
 
 Child::Child(const std::vector<std::string>& command, Kind input, Kind output,
              const std::string& file_input) {
@@ -132,8 +152,10 @@ Child::Child(const std::vector<std::string>& command, Kind input, Kind output,
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
+    std::vector<std::string> words = launcher();
+    words.insert(words.end(), command.begin(), command.end());
     std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     const int error = posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -27,8 +27,8 @@ struct Result {
 
 class Child {
    public:
-    // `command` is the program and its arguments; `file_input` is what a
-    // regular file on standard input holds.
+    // `command` is the program and its arguments (the launcher goes before
+    // it); `file_input` is what a regular file on standard input holds.
     Child(const std::vector<std::string>& command, Kind input, Kind output,
           const std::string& file_input = "");
     Child(const Child&) = delete;
@@ -57,6 +57,14 @@ class Child {
     int status_ = -1;
     std::string out_bytes_, err_bytes_;
 };
+
+// The words put before every program spawned here: empty where the target's
+// programs run by themselves, an emulator and its options otherwise.
+const std::vector<std::string>& launcher();
+
+// A shell command line that runs `command` as Child would: the launcher's
+// words, then the command, each quoted for the shell.
+std::string shell_command(const std::vector<std::string>& command);
 
 // Runs `command` with `bytes` offered on standard input and collects its output.
 Result run(const std::vector<std::string>& command, Kind input, Kind output, const std::string& bytes);

@@ -85,7 +85,7 @@ TEST(Programs, TwoRunsAppendedToOneFileStandSideBySide) {
     const int fd = mkstemp(name);
     ASSERT_GE(fd, 0);
     close(fd);
-    const std::string command = std::string(QUANDEL) + " >> " + name;
+    const std::string command = child_process::shell_command({QUANDEL}) + " >> " + name;
     ASSERT_EQ(std::system((command + " && " + command).c_str()), 0);
     std::ifstream file(name, std::ios::binary);
     std::stringstream contents;
@@ -214,10 +214,17 @@ std::vector<std::string> traced_calls(const char* program, Kind input, Kind outp
     return calls;
 }
 
-bool have_strace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+// Why the system calls cannot be watched here, or nothing if they can.
+std::string why_no_trace() {
+    // An emulator makes system calls of its own, and strace would see those.
+    if (!child_process::launcher().empty()) return "the programs run under " + child_process::launcher()[0];
+    if (std::system("strace -V >/dev/null 2>&1") != 0) return "strace is not installed";
+    return "";
+}
 
 TEST(SystemCalls, AConsoleGetsEveryOperationAtOnceAFileOneWriteAtTheEnd) {
-    if (!have_strace()) GTEST_SKIP() << "strace is not installed: the system calls cannot be watched";
+    if (const std::string why = why_no_trace(); !why.empty())
+        GTEST_SKIP() << why << ": their own system calls cannot be watched";
     using Calls = std::vector<std::string>;
     EXPECT_EQ(traced_calls(TOVISK, Kind::terminal, Kind::terminal, "212\n"),
               (Calls{"write1 44 = 44", "read0 512 = 4", "write1 23 = 23", "write1 3 = 3", "write1 2 = 2"}));
@@ -232,7 +239,8 @@ TEST(SystemCalls, AConsoleGetsEveryOperationAtOnceAFileOneWriteAtTheEnd) {
 }
 
 TEST(SystemCalls, AFailedWriteIsTheLastOneTried) {
-    if (!have_strace()) GTEST_SKIP() << "strace is not installed: the system calls cannot be watched";
+    if (const std::string why = why_no_trace(); !why.empty())
+        GTEST_SKIP() << why << ": their own system calls cannot be watched";
     const auto calls = traced_calls(BRISOLT, Kind::pipe, Kind::closed_pipe, "");
     ASSERT_EQ(calls.size(), 1U);
     EXPECT_EQ(calls[0], "write1 5 = -1");
