@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 #include "console/device.h"
 #include "console/output.h"
@@ -10,7 +11,7 @@
 namespace console {
 
 class InStream {
-public:
+   public:
     static constexpr std::size_t buffer_size = 512;
     static constexpr int end_of_input = -1;
 
@@ -25,16 +26,37 @@ public:
     bool begin_number();
 
     // The next byte (0 to 255) without taking it, or end_of_input.
-    int peek();
+    int peek() { return next_ < clean_ ? buffer_[next_] : peek_slow(); }
     // Takes the byte that peek() shows.
-    void advance();
+    void advance() {
+        if (next_ < clean_) {
+            ++next_;
+        } else {
+            advance_slow();
+        }
+    }
+
+    // The bytes that peek() would show one after another, as far as they are
+    // held already: never a CR, empty only at the end of the input (which it
+    // then meets, as peek() would). Taking some of them is advance(count).
+    std::span<const unsigned char> held() {
+        if (next_ == clean_ && peek_slow() == end_of_input) return {};
+        return {buffer_ + next_, clean_ - next_};
+    }
+    // Takes the first `count` bytes of held(); count is at most its size.
+    void advance(std::size_t count) { next_ += count; }
 
     void set_failed() { failed_ = true; }
     bool failed() const { return failed_; }
     // True once the end of the input has been met.
     bool at_end() const { return at_end_; }
 
-private:
+   private:
+    int peek_slow();
+    void advance_slow();
+    // Cuts the held bytes at byte 26, steps over CR bytes at next_ and finds
+    // the next one: the bytes before it are clean.
+    void settle();
     bool refill();
 
     Device* device_;
@@ -42,8 +64,13 @@ private:
     bool ended_ = false;   // no more bytes will come from the system
     bool at_end_ = false;  // a peek has met the end
     bool failed_ = false;
+    // buffer_[next_, held_) is what the last read brought and is not taken yet.
+    // Byte 26 and CR bytes are dealt with lazily, when a reader gets to them:
+    // buffer_[next_, clean_) holds neither.
     std::size_t next_ = 0;
+    std::size_t clean_ = 0;
     std::size_t held_ = 0;
+    bool cut_ = false;  // the held bytes are searched for byte 26 already
     unsigned char buffer_[buffer_size] = {};
 };
 
