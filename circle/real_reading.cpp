@@ -1,10 +1,13 @@
 #include "circle/real_reading.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+
+#include "console/scan.h"
 
 namespace circle {
 
@@ -24,12 +27,31 @@ constexpr std::int32_t exponent_limit = 493200;
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // D = D * 10 + digit, each step rounded; false when D leaves the extended range.
-bool append_digit(Extended& digits, int c) {
+bool append_digit(Extended& digits, unsigned digit) {
     digits = multiply(digits, from_integer(10));
     if (is_infinite(digits)) return false;
-    digits = add(digits, from_integer(c - '0'));
+    digits = add(digits, from_integer(digit));
     return !is_infinite(digits);
 }
+
+// An integer below 2^64, exactly.
+Extended from_unsigned(std::uint64_t value) {
+    if (value == 0) return from_integer(0);
+    const int shift = std::countl_zero(value);
+    return {static_cast<std::uint16_t>(16383 + 63 - shift), value << shift};
+}
+
+// The digit value D. While D * 10 + digit stays below 2^64, each rounded step
+// of the extended format gives that integer exactly, so it is kept in 64 bits
+// until a digit would take it to 2^64 or beyond; the extended steps go on from there.
+struct DigitValue {
+    std::uint64_t exact = 0;
+    bool fits = true;
+    Extended extended{};
+};
+
+// The largest D for which D * 10 + 9 stays below 2^64; at it, up to digit 5 does.
+constexpr std::uint64_t exact_limit = 1844674407370955161;
 
 // 10^j in double precision by repeated squaring, every product rounded to
 // double, so that past 10^22 it is often a unit away from the nearest double.
@@ -167,6 +189,14 @@ std::int32_t exponent_after_fraction_digit(std::int32_t n) {
     return n == std::numeric_limits<std::int32_t>::min() ? n : n - 1;
 }
 
+std::int32_t exponent_after_fraction_digits(std::int32_t n, std::size_t count) {
+    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+    // Any count from 2^32 on takes every n to the lowest value.
+    const std::uint64_t taken = std::min<std::uint64_t>(count, std::uint64_t{1} << 32);
+    const std::int64_t lowered = std::int64_t{n} - static_cast<std::int64_t>(taken);
+    return static_cast<std::int32_t>(std::max(lowered, lowest));
+}
+
 std::int32_t exponent_with_typed(std::int32_t n, std::int32_t typed, bool minus) {
     // Formed in 64 bits, where it cannot wrap; with typed >= 0 the clamp on its
     // own side brings every sum back into the int32 range.
@@ -180,17 +210,52 @@ namespace {
 
 // Takes a run of digits into D; in the fraction each one lowers n as well.
 // False, with the status set, when D leaves the extended range.
-bool take_digits(console::InStream& in, ScannedReal& number, bool fraction) {
-    for (int c = in.peek(); is_digit(c); c = in.peek()) {
-        in.advance();
-        number.digit_seen = true;
-        if (!append_digit(number.digits, c)) {
+bool take_digits(console::InStream& in, ScannedReal& number, DigitValue& d, bool fraction) {
+    for (auto held = in.held(); !held.empty(); held = in.held()) {
+        const unsigned char* bytes = held.data();
+        const std::size_t size = held.size();
+        // Zeros while D is 0 leave it 0: a scan steps over them.
+        std::size_t i = d.fits && d.exact == 0 ? console::scan::byte_run(bytes, size, '0') : 0;
+        bool overflow = false;
+        for (; i < size && is_digit(bytes[i]); ++i) {
+            const unsigned digit = bytes[i] - '0';
+            if (d.fits) {
+                if (d.exact < exact_limit || (d.exact == exact_limit && digit <= 5)) {
+                    d.exact = d.exact * 10 + digit;
+                    continue;
+                }
+                d.fits = false;
+                d.extended = from_unsigned(d.exact);
+            }
+            if (!append_digit(d.extended, digit)) {
+                overflow = true;  // this digit is taken, and the read ends with it
+                ++i;
+                break;
+            }
+        }
+        in.advance(i);
+        if (i != 0) number.digit_seen = true;
+        if (overflow) {
             number.status = ReadStatus::overflow;
             return false;
         }
-        if (fraction) number.exponent = exponent_after_fraction_digit(number.exponent);
+        if (fraction) number.exponent = exponent_after_fraction_digits(number.exponent, i);
+        if (i != size) break;  // the run ends inside what is held
     }
     return true;
+}
+
+// Takes the exponent digits, which E keeps only until it reaches its cap.
+std::int32_t take_exponent_digits(console::InStream& in) {
+    std::int32_t typed = 0;
+    for (auto held = in.held(); !held.empty(); held = in.held()) {
+        std::size_t i = 0;
+        for (; i < held.size() && is_digit(held[i]); ++i)
+            if (typed < typed_exponent_cap) typed = typed * 10 + (held[i] - '0');
+        in.advance(i);
+        if (i != held.size()) break;
+    }
+    return typed;
 }
 
 }  // namespace
@@ -202,13 +267,14 @@ ScannedReal scan_real(console::InStream& in) {
     if (c == '+' || c == '-') {
         number.negative = c == '-';
         in.advance();
-        c = in.peek();
     }
-    if (!take_digits(in, number, false)) return number;
+    DigitValue d;
+    if (!take_digits(in, number, d, false)) return number;
     if (in.peek() == '.') {
         in.advance();
-        if (!take_digits(in, number, true)) return number;
+        if (!take_digits(in, number, d, true)) return number;
     }
+    number.digits = d.fits ? from_unsigned(d.exact) : d.extended;
     c = in.peek();
     if (!number.digit_seen) return number;  // no_number
 
@@ -223,13 +289,7 @@ ScannedReal scan_real(console::InStream& in) {
         }
         // The letter and the sign stay consumed, and the digits before them count for nothing.
         if (!is_digit(c)) return number;
-        std::int32_t typed = 0;
-        while (is_digit(c)) {
-            in.advance();
-            if (typed < typed_exponent_cap) typed = typed * 10 + (c - '0');
-            c = in.peek();
-        }
-        number.exponent = exponent_with_typed(number.exponent, typed, minus);
+        number.exponent = exponent_with_typed(number.exponent, take_exponent_digits(in), minus);
     }
     number.status = ReadStatus::number;
     return number;

@@ -1,11 +1,13 @@
 #include "temperature/integer_reading.h"
 
+#include <cstddef>
+
 namespace temperature {
 
 namespace {
 
 // The value of c as a digit of `base`, or -1.
-int digit_value(int c, unsigned base) {
+inline int digit_value(int c, unsigned base) {
     int value = -1;
     if (c >= '0' && c <= '9') value = c - '0';
     if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
@@ -44,9 +46,12 @@ bool read_whole_number(console::InStream& in, std::int16_t& value) {
     }
     // Wraps modulo 2^32 with no overflow test, as many digits as there are.
     std::uint32_t accumulator = 0;
-    for (int digit = digit_value(in.peek(), base); digit >= 0; digit = digit_value(in.peek(), base)) {
-        accumulator = accumulator * base + static_cast<std::uint32_t>(digit);
-        in.advance();
+    for (auto held = in.held(); !held.empty(); held = in.held()) {
+        std::size_t i = 0;
+        for (int digit = 0; i < held.size() && (digit = digit_value(held[i], base)) >= 0; ++i)
+            accumulator = accumulator * base + static_cast<std::uint32_t>(digit);
+        in.advance(i);
+        if (i != held.size()) break;  // the run ends inside what is held
     }
     if (negative) accumulator = 0U - accumulator;
     value = static_cast<std::int16_t>(static_cast<std::uint16_t>(accumulator));
