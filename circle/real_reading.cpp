@@ -185,10 +185,6 @@ Extended scale_exactly(Extended digits, std::int32_t n) {
 
 }  // namespace
 
-std::int32_t exponent_after_fraction_digit(std::int32_t n) {
-    return n == std::numeric_limits<std::int32_t>::min() ? n : n - 1;
-}
-
 std::int32_t exponent_after_fraction_digits(std::int32_t n, std::size_t count) {
     constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
     // Any count from 2^32 on takes every n to the lowest value.
@@ -236,6 +232,9 @@ bool take_digits(console::InStream& in, ScannedReal& number, DigitValue& d, bool
         in.advance(i);
         if (i != 0) number.digit_seen = true;
         if (overflow) {
+            // The digit that overflows lowers no exponent.
+            if (fraction) number.exponent = exponent_after_fraction_digits(number.exponent, i - 1);
+            number.digits = d.extended;
             number.status = ReadStatus::overflow;
             return false;
         }

@@ -40,9 +40,7 @@ Extended scale_real(const ScannedReal& number);
 Single narrow_real(Extended value);
 
 // The decimal exponent never wraps, whatever the length of the text.
-// One more fraction digit: n - 1, held at the lowest int32.
-std::int32_t exponent_after_fraction_digit(std::int32_t n);
-// `count` more fraction digits at once, held the same way.
+// `count` more fraction digits: n - count, held at the lowest int32.
 std::int32_t exponent_after_fraction_digits(std::int32_t n, std::size_t count);
 // The typed exponent E (0 or more) applied to n, clamped to -493200 and 493200.
 std::int32_t exponent_with_typed(std::int32_t n, std::int32_t typed, bool minus);
