@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,117 @@ TEST_F(Input, BytesAbove127AreNotWhiteSpace) {
         console::InStream fresh(device, nullptr);
         ASSERT_TRUE(fresh.begin_number());
         EXPECT_EQ(fresh.peek(), static_cast<unsigned char>(text[0]));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What text mode makes of raw input: everything from byte 26 on is gone, and
+// so are the CR bytes.
+std::string text_mode(const std::string& raw) {
+    std::string kept;
+    for (const char c : raw.substr(0, raw.find('\x1a')))
+        if (c != '\r') kept += c;
+    return kept;
+}
+
+// The reads a stream makes over `chunks`: up to the one that brings byte 26,
+// or all of them and one more that finds the end.
+std::size_t reads_over(const std::deque<std::string>& chunks) {
+    std::size_t reads = 0;
+    for (const std::string& chunk : chunks) {
+        ++reads;
+        if (chunk.find('\x1a') != std::string::npos) return reads;
+    }
+    return reads + 1;
+}
+
+std::deque<std::string> cut_into(const std::string& raw, std::size_t size) {
+    std::deque<std::string> chunks;
+    for (std::size_t at = 0; at < raw.size(); at += size) chunks.push_back(raw.substr(at, size));
+    return chunks;
+}
+
+bool is_white(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+// The three ways a reader takes bytes: one at a time, the held bytes in bulk,
+// and number by number, each begun with its white space skipped.
+enum class Reader { bytes, held, numbers };
+
+std::string take_all(console::InStream& in, Reader reader) {
+    std::string taken;
+    switch (reader) {
+        case Reader::bytes:
+            for (int c = in.peek(); c != console::InStream::end_of_input; c = in.peek()) {
+                taken += static_cast<char>(c);
+                in.advance();
+            }
+            break;
+        case Reader::held:
+            for (auto held = in.held(); !held.empty(); held = in.held()) {
+                // Take a part of it, so that the next view starts inside the buffer.
+                const std::size_t count = held.size() > 3 ? held.size() - 3 : held.size();
+                taken.append(reinterpret_cast<const char*>(held.data()), count);
+                in.advance(count);
+            }
+            break;
+        case Reader::numbers:
+            while (in.begin_number()) {
+                for (int c = in.peek();
+                     c != console::InStream::end_of_input && !is_white(static_cast<char>(c)); c = in.peek()) {
+                    taken += static_cast<char>(c);
+                    in.advance();
+                }
+            }
+            break;
+    }
+    return taken;
+}
+
+// CR and byte 26 at every place of a 512-byte buffer, its first and last byte
+// included, with the input served in reads of many sizes and split at the place
+// itself: every reader gets what text mode leaves, and the stream reads no
+// further than it must.
+TEST(InputSplits, EveryReaderGetsWhatTextModeLeavesWhereverTheReadsEnd) {
+    std::string base;
+    const std::string pattern = "12 \t\n ab\v\f 7x\n\n-0.5e3 ";
+    while (base.size() < 1100) base += pattern;
+    const std::string specials[] = {"\r", "\x1a", "\r\r\r", "\r\x1a", "\r\n"};
+    for (const std::string& special : specials) {
+        for (std::size_t place = 0; place <= 1030; place += place < 600 || place > 1015 ? 1 : 37) {
+            std::string raw = base;
+            raw.replace(place, special.size(), special);
+            std::vector<std::deque<std::string>> splits;
+            for (const std::size_t size : {512, 511, 7}) splits.push_back(cut_into(raw, size));
+            for (const std::size_t cut : {place, place + 1, std::size_t{513}}) {
+                std::deque<std::string> chunks = cut_into(raw.substr(0, cut), 512);
+                for (const std::string& rest : cut_into(raw.substr(cut), 512)) chunks.push_back(rest);
+                splits.push_back(chunks);
+            }
+            const std::string kept = text_mode(raw);
+            std::string kept_numbers;
+            for (const char c : kept)
+                if (!is_white(c)) kept_numbers += c;
+            for (const auto& chunks : splits) {
+                for (const Reader reader : {Reader::bytes, Reader::held, Reader::numbers}) {
+                    std::vector<Call> log;
+                    FakeDevice device(log);
+                    device.chunks = chunks;
+                    console::InStream in(device, nullptr);
+                    const std::string taken = take_all(in, reader);
+                    SCOPED_TRACE(testing::PrintToString(special) + " at " + std::to_string(place) +
+                                 ", first read " + std::to_string(chunks.front().size()) + ", reader " +
+                                 std::to_string(static_cast<int>(reader)));
+                    ASSERT_EQ(taken, reader == Reader::numbers ? kept_numbers : kept);
+                    ASSERT_EQ(log.size(), reads_over(chunks));
+                    ASSERT_TRUE(in.at_end());
+                    ASSERT_EQ(in.peek(), console::InStream::end_of_input);
+                    ASSERT_EQ(log.size(), reads_over(chunks)) << "the end is final";
+                }
+            }
+        }
     }
 }
 

@@ -71,3 +71,32 @@ struct FakeDevice final : console::Device {
         return all;
     }
 };
+
+// Places at which to cut a text into two reads, or to slip a byte into it:
+// every place of a short text; in a long one, a few strides over it and the
+// places about the first two 512-byte boundaries, where a read of the stream ends.
+inline std::vector<std::size_t> cut_places(std::size_t size) {
+    std::vector<std::size_t> places;
+    const std::size_t stride = size <= 80 ? 1 : size / 8;
+    for (std::size_t at = 0; at <= size; at += stride) places.push_back(at);
+    for (const std::size_t boundary : {512, 1024})
+        for (std::size_t at = boundary - 2; at <= std::min(boundary + 1, size); ++at) places.push_back(at);
+    places.push_back(size);
+    return places;
+}
+
+// The ways a text may arrive in reads: whole, in two reads cut at `place`, and
+// one byte a read (for short texts).
+inline std::vector<std::deque<std::string>> arrivals(const std::string& text) {
+    std::vector<std::deque<std::string>> ways{{text}};
+    for (const std::size_t place : cut_places(text.size()))
+        ways.push_back({text.substr(0, place), text.substr(place)});
+    if (text.size() <= 600) {
+        std::deque<std::string> bytes;
+        for (const char c : text) bytes.emplace_back(1, c);
+        ways.push_back(bytes);
+    }
+    // An empty chunk would read as the end of the input.
+    for (auto& way : ways) std::erase_if(way, [](const std::string& chunk) { return chunk.empty(); });
+    return ways;
+}

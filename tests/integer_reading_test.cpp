@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,10 @@ struct Case {
     std::int16_t value;  // untouched when there is no number
     std::string unread;  // what the stream still delivers afterwards
 
-    friend void PrintTo(const Case& c, std::ostream* os) { *os << testing::PrintToString(c.typed); }
+    friend void PrintTo(const Case& c, std::ostream* os) {
+        *os << testing::PrintToString(c.typed.substr(0, 24));
+        if (c.typed.size() > 24) *os << " and " << c.typed.size() - 24 << " bytes more";
+    }
 };
 
 class WholeNumber : public testing::TestWithParam<Case> {};
@@ -41,6 +45,57 @@ TEST_P(WholeNumber, ReadsValueAndLeavesTheRest) {
     EXPECT_EQ(rest, c.unread);
 }
 
+struct Outcome {
+    bool number;
+    std::int16_t value;
+    std::string unread;
+    bool failed, at_end;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+    friend void PrintTo(const Outcome& o, std::ostream* os) {
+        *os << o.number << " " << o.value << " " << testing::PrintToString(o.unread) << " failed " << o.failed
+            << " at end " << o.at_end;
+    }
+};
+
+// Reads one whole number from input that arrives in `chunks`, one read each.
+Outcome read_chunks(const std::deque<std::string>& chunks) {
+    std::vector<FakeDevice::Call> log;
+    FakeDevice device(log);
+    for (const std::string& chunk : chunks)
+        if (!chunk.empty()) device.chunks.push_back(chunk);  // an empty one would read as the end
+    console::InStream in(device, nullptr);
+    Outcome outcome{false, untouched, "", false, false};
+    outcome.number = temperature::read_whole_number(in, outcome.value);
+    outcome.failed = in.failed();
+    outcome.at_end = in.at_end();
+    for (int b = in.peek(); b != console::InStream::end_of_input; in.advance(), b = in.peek())
+        outcome.unread += static_cast<char>(b);
+    return outcome;
+}
+
+// The reading sees the input, not the reads it came in: the same wherever they
+// end, with a CR slipped in anywhere (text mode drops it), and up to any place
+// where a byte 26 ends the input.
+TEST_P(WholeNumber, TheSameWhereverTheReadsEndAndWhereverACarriageReturnOrByte26Stands) {
+    const std::string& text = GetParam().typed;
+    const Outcome whole = read_chunks({text});
+    for (const auto& chunks : arrivals(text))
+        EXPECT_EQ(read_chunks(chunks), whole) << chunks.size() << " reads";
+    for (const std::size_t place : cut_places(text.size())) {
+        const std::string head = text.substr(0, place), tail = text.substr(place);
+        SCOPED_TRACE("CR or byte 26 at " + std::to_string(place));
+        for (const auto& chunks :
+             {std::deque<std::string>{head + "\r" + tail}, std::deque<std::string>{head + "\r", tail},
+              std::deque<std::string>{head, "\r" + tail}})
+            EXPECT_EQ(read_chunks(chunks), whole);
+        const Outcome cut = read_chunks({head});
+        for (const auto& chunks :
+             {std::deque<std::string>{head + "\x1a" + tail}, std::deque<std::string>{head + "\x1a", tail},
+              std::deque<std::string>{head, "\x1a" + tail}})
+            EXPECT_EQ(read_chunks(chunks), cut);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Numbers, WholeNumber,
     testing::Values(Case{"32\n", true, 32, "\n"}, Case{"-40\n", true, -40, "\n"}, Case{"0\n", true, 0, "\n"},
@@ -54,7 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"32768", true, -32768, ""}, Case{"40000\n", true, -25536, "\n"},
                     Case{"65568\n", true, 32, "\n"}, Case{"-32769", true, 32767, ""},
                     Case{"4294967328\n", true, 32, "\n"}, Case{"99999999999999999999", true, -1, ""},
-                    Case{"0x123456789abcdef0", true, -8464, ""}));
+                    Case{"0x123456789abcdef0", true, -8464, ""},
+                    // Past the 512 bytes of one read.
+                    Case{std::string(700, ' ') + "\r\n\t-0x20\n", true, -32, "\n"},
+                    Case{"0" + std::string(1000, '7') + "8", true, -1, "8"}));
 
 INSTANTIATE_TEST_SUITE_P(
     NoNumber, WholeNumber,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <random>
 #include <string>
@@ -33,10 +34,13 @@ struct Outcome {
     bool at_end;  // as the stream says right after the read
 };
 
-Outcome read_text(const std::string& text) {
+// Reads one real from input that arrives in `chunks`, one read each (an
+// empty one is left out: it would read as the end).
+Outcome read_chunks(const std::deque<std::string>& chunks) {
     std::vector<FakeDevice::Call> log;
     FakeDevice device(log);
-    if (!text.empty()) device.chunks = {text};
+    for (const std::string& chunk : chunks)
+        if (!chunk.empty()) device.chunks.push_back(chunk);
     console::InStream in(device, nullptr);
     Single value{untouched};
     const ReadStatus status = circle::read_real(in, value);
@@ -46,6 +50,16 @@ Outcome read_text(const std::string& text) {
         in.advance();
     }
     return outcome;
+}
+
+Outcome read_text(const std::string& text) { return read_chunks({text}); }
+
+void expect_same(const Outcome& got, const Outcome& want) {
+    EXPECT_EQ(got.status, want.status);
+    EXPECT_EQ(got.bits, want.bits) << std::hex << "got 0x" << got.bits << ", want 0x" << want.bits;
+    EXPECT_EQ(got.unread, want.unread);
+    EXPECT_EQ(got.failed, want.failed);
+    EXPECT_EQ(got.at_end, want.at_end);
 }
 
 std::string repeat(char c, std::size_t count) { return std::string(count, c); }
@@ -77,6 +91,7 @@ std::vector<ReadCase> read_cases() {
         {"2.5", number, 0x40200000, ""},
         {"2.5\n", number, 0x40200000, "\n"},
         {" \t\n\n\v\f\r  -3\n", number, 0xC0400000, "\n"},
+        {repeat(' ', 700) + "\r\n\t-2.5e-0\n", number, 0xC0200000, "\n"},
         {"+.5", number, 0x3F000000, ""},
         {"5.", number, 0x40A00000, ""},
         {"00012.500", number, 0x41480000, ""},
@@ -214,6 +229,33 @@ TEST(RealReading, Table) {
     }
 }
 
+// The reading sees the input, not the reads it came in: the table reads the
+// same wherever they end, with a CR slipped in anywhere (text mode drops it),
+// and up to any place where a byte 26 ends the input.
+TEST(RealReading, TableWhereverTheReadsEndAndWhereverACarriageReturnOrByte26Stands) {
+    for (const ReadCase& c : read_cases()) {
+        if (c.text.size() > 8192) continue;  // the whole-text table covers these
+        const Outcome whole = read_text(c.text);
+        for (const auto& chunks : arrivals(c.text)) {
+            SCOPED_TRACE(shown(c.text) + " in " + std::to_string(chunks.size()) + " reads");
+            expect_same(read_chunks(chunks), whole);
+        }
+        for (const std::size_t place : cut_places(c.text.size())) {
+            const std::string head = c.text.substr(0, place), tail = c.text.substr(place);
+            SCOPED_TRACE(shown(c.text) + ", CR or byte 26 at " + std::to_string(place));
+            for (const auto& chunks :
+                 {std::deque<std::string>{head + "\r" + tail}, std::deque<std::string>{head + "\r", tail},
+                  std::deque<std::string>{head, "\r" + tail}})
+                expect_same(read_chunks(chunks), whole);
+            const Outcome cut = read_text(head);
+            for (const auto& chunks :
+                 {std::deque<std::string>{head + "\x1a" + tail}, std::deque<std::string>{head + "\x1a", tail},
+                  std::deque<std::string>{head, "\x1a" + tail}})
+                expect_same(read_chunks(chunks), cut);
+        }
+    }
+}
+
 TEST(RealReading, WritesOutTheTiedStreamBeforeTakingInput) {
     std::vector<FakeDevice::Call> log;
     FakeDevice screen(log);
@@ -237,10 +279,25 @@ TEST(RealReading, DecimalExponentSaturates) {
     constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
     struct Step {
         std::int32_t n;
+        std::size_t digits;
         std::int32_t after;
     };
-    for (const Step& s : std::vector<Step>{{0, -1}, {-41, -42}, {lowest + 1, lowest}, {lowest, lowest}}) {
-        EXPECT_EQ(circle::exponent_after_fraction_digit(s.n), s.after) << s.n;
+    const std::vector<Step> steps = {
+        {0, 1, -1},
+        {-41, 1, -42},
+        {lowest + 1, 1, lowest},
+        {lowest, 1, lowest},
+        {0, 0, 0},
+        {7, 512, -505},
+        {lowest + 511, 512, lowest},
+        {lowest + 512, 511, lowest + 1},
+        {highest, 512, highest - 512},
+        {0, std::size_t{1} << 31, lowest},
+        {highest, std::size_t(-1), lowest},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(circle::exponent_after_fraction_digits(s.n, s.digits), s.after)
+            << s.n << " less " << s.digits;
     }
     struct Typed {
         std::int32_t n;
@@ -436,6 +493,59 @@ TEST(RealReading, LongTextsReadAsTheNearestSingle) {
         const Outcome got = read_text(text);
         ASSERT_EQ(got.status, ReadStatus::number);
         ASSERT_EQ(got.bits, expected) << std::hex << "got 0x" << got.bits << ", want 0x" << expected;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// D and n as the reading's steps define them: each digit one rounded product
+// and one rounded sum in the extended format, each fraction digit n - 1.
+circle::ScannedReal stepwise(const std::string& text) {
+    circle::ScannedReal number;
+    number.digits = circle::from_integer(0);
+    bool fraction = false;
+    for (const char c : text) {
+        if (c == '.') {
+            if (fraction) break;  // a second point ends the number
+            fraction = true;
+            continue;
+        }
+        number.digits = circle::add(circle::multiply(number.digits, circle::from_integer(10)),
+                                    circle::from_integer(c - '0'));
+        if (fraction) --number.exponent;
+    }
+    return number;
+}
+
+// The digit value kept in 64 bits must be what the rounded steps give, up to
+// and across 2^64 = 18446744073709551616, where they begin to round.
+TEST(RealReading, DigitValueIsTheRoundedStepsAcross64Bits) {
+    std::vector<std::string> texts;
+    for (const std::string head : {"1844674407370955161", "184467440737095516", "1844674407370955162",
+                                   "9999999999999999999", "0001844674407370955161", "0.1844674407370955161"})
+        for (char digit = '0'; digit <= '9'; ++digit)
+            for (const std::string tail : {"", "7", "39", "5.5", "00000000000000000000001"})
+                texts.push_back(head + digit + tail);
+    std::mt19937_64 random(2718);
+    for (int round = 0; round < 3000; ++round) {
+        std::string digits = random_digits(random, 15 + random() % 30);
+        if (random() % 2 == 0) digits.insert(random() % digits.size(), ".");
+        texts.push_back(digits);
+    }
+    for (const std::string& text : texts) {
+        std::vector<FakeDevice::Call> log;
+        FakeDevice device(log);
+        device.chunks = {text};
+        console::InStream in(device, nullptr);
+        const circle::ScannedReal got = circle::scan_real(in);
+        const circle::ScannedReal want = stepwise(text);
+        SCOPED_TRACE(text);
+        ASSERT_EQ(got.status, ReadStatus::number);
+        EXPECT_EQ(got.digits.sign_exponent, want.digits.sign_exponent);
+        EXPECT_EQ(got.digits.significand, want.digits.significand);
+        EXPECT_EQ(got.exponent, want.exponent);
     }
 }
 
