@@ -191,24 +191,32 @@ TEST(Pelmora, AnOverflowEndsWithTheFaultReportAndNothingMoreOnOutput) {
     }
 }
 
-// The system calls on descriptors 0 to 2 as strace shows them, each as
-// "read0 512 = 4": the call, the descriptor, the size asked and the result.
+// The system calls on descriptors 0 to 2 as strace shows them: a read or a
+// write as "read0 512 = 4" (the call, the descriptor, the size asked and the
+// result), the look at what kind of file a descriptor is as "stat1", any other
+// call as its name and descriptor.
 std::vector<std::string> traced_calls(const char* program, Kind input, Kind output,
                                       const std::string& bytes) {
     char name[] = "/tmp/console-trace-XXXXXX";
     const int fd = mkstemp(name);
     close(fd);
     // LeakSanitizer, where the programs are built with it, cannot work under ptrace.
-    child_process::run({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", name, "-e", "trace=read,write",
-                        "-e", "signal=none", program},
+    child_process::run({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", name, "-e", "trace=desc", "-e",
+                        "signal=none", program},
                        input, output, bytes);
     std::ifstream log(name);
-    const std::regex call(R"(^(read|write)\(([012]), .*, (\d+)\)\s+= (-?\d+).*)");
+    const std::regex transfer(R"(^(read|write)\(([012]), .*, (\d+)\)\s+= (-?\d+).*)");
+    const std::regex status(R"(^(fstat|fstat64|newfstatat|fstatat64|statx)\(([012]), .*)");
+    const std::regex other(R"(^(\w+)\(([012])[,)].*)");
     std::vector<std::string> calls;
     for (std::string line; std::getline(log, line);) {
         std::smatch part;
-        if (std::regex_match(line, part, call))
+        if (std::regex_match(line, part, transfer))
             calls.push_back(part[1].str() + part[2].str() + " " + part[3].str() + " = " + part[4].str());
+        else if (std::regex_match(line, part, status))
+            calls.push_back("stat" + part[2].str());
+        else if (std::regex_match(line, part, other))
+            calls.push_back(part[1].str() + part[2].str());
     }
     unlink(name);
     return calls;
@@ -222,28 +230,106 @@ std::string why_no_trace() {
     return "";
 }
 
-TEST(SystemCalls, AConsoleGetsEveryOperationAtOnceAFileOneWriteAtTheEnd) {
+using Calls = std::vector<std::string>;
+
+struct Traced {
+    const char* program;
+    Kind input, output;
+    std::string typed;
+    Calls calls;
+};
+
+// Each program on a file and on a terminal makes the reads and writes its
+// dialogue needs and no others: a console gets every operation at once, a file
+// one write at the end; input is taken 512 bytes at a time and only while the
+// number goes on, and byte 26 ends it for good.
+TEST(SystemCalls, EachProgramMakesTheCallsItsDialogueNeedsAndNoOthers) {
     if (const std::string why = why_no_trace(); !why.empty())
         GTEST_SKIP() << why << ": their own system calls cannot be watched";
-    using Calls = std::vector<std::string>;
-    EXPECT_EQ(traced_calls(TOVISK, Kind::terminal, Kind::terminal, "212\n"),
-              (Calls{"write1 44 = 44", "read0 512 = 4", "write1 23 = 23", "write1 3 = 3", "write1 2 = 2"}));
-    EXPECT_EQ(traced_calls(TOVISK, Kind::file, Kind::file, "212\n"),
-              (Calls{"write1 44 = 44", "read0 512 = 4", "write1 28 = 28"}));
-    EXPECT_EQ(traced_calls(BRISOLT, Kind::pipe, Kind::terminal, ""),
-              (Calls{"write1 1 = 1", "write1 1 = 1", "write1 1 = 1", "write1 2 = 2"}));
-    EXPECT_EQ(traced_calls(BRISOLT, Kind::pipe, Kind::file, ""), (Calls{"write1 5 = 5"}));
-    EXPECT_EQ(traced_calls(QUANDEL, Kind::pipe, Kind::null_device, ""),
-              (Calls{"write1 12 = 12", "write1 2 = 2"}));
-    EXPECT_EQ(traced_calls(QUANDEL, Kind::pipe, Kind::file, ""), (Calls{"write1 14 = 14"}));
+    const std::string blanks(1300, ' ');
+    const Traced cases[] = {
+        {TOVISK,
+         Kind::terminal,
+         Kind::terminal,
+         "212\n",
+         {"stat1", "write1 44 = 44", "read0 512 = 4", "write1 23 = 23", "write1 3 = 3", "write1 2 = 2"}},
+        {TOVISK,
+         Kind::file,
+         Kind::file,
+         "212\n",
+         {"stat1", "write1 44 = 44", "read0 512 = 4", "write1 28 = 28"}},
+        {TOVISK, Kind::file, Kind::file, "", {"stat1", "write1 44 = 44", "read0 512 = 0", "write1 28 = 28"}},
+        {TOVISK,
+         Kind::file,
+         Kind::file,
+         blanks + "212\n",
+         {"stat1", "write1 44 = 44", "read0 512 = 512", "read0 512 = 512", "read0 512 = 280",
+          "write1 28 = 28"}},
+        // A CR as the last byte of a read, the number at the first of the next.
+        {TOVISK,
+         Kind::file,
+         Kind::file,
+         std::string(511, '\n') + "\r212\r\n",
+         {"stat1", "write1 44 = 44", "read0 512 = 512", "read0 512 = 5", "write1 28 = 28"}},
+        // Byte 26 ends the input: nothing after it is asked for.
+        {TOVISK,
+         Kind::file,
+         Kind::file,
+         "5\x1a" + blanks,
+         {"stat1", "write1 44 = 44", "read0 512 = 512", "write1 28 = 28"}},
+        {TOVISK,
+         Kind::file,
+         Kind::file,
+         std::string(512, ' ') + "\x1a" + blanks,
+         {"stat1", "write1 44 = 44", "read0 512 = 512", "read0 512 = 512", "write1 28 = 28"}},
+        {PELMORA,
+         Kind::terminal,
+         Kind::terminal,
+         "2\n",
+         {"stat1", "write1 31 = 31", "read0 512 = 2", "write1 21 = 21", "write1 8 = 8", "write1 2 = 2"}},
+        {PELMORA,
+         Kind::file,
+         Kind::file,
+         "2\n",
+         {"stat1", "write1 31 = 31", "read0 512 = 2", "write1 31 = 31"}},
+        {PELMORA,
+         Kind::file,
+         Kind::file,
+         "0." + std::string(1000, '0') + "1\n",
+         {"stat1", "write1 31 = 31", "read0 512 = 512", "read0 512 = 492", "write1 24 = 24"}},
+        // The fault report goes straight to standard error, and the end is at once.
+        {PELMORA,
+         Kind::file,
+         Kind::file,
+         "1e39\n",
+         {"stat1", "write1 31 = 31", "read0 512 = 5", "write2 33 = 33", "write2 30 = 30"}},
+        {BRISOLT,
+         Kind::terminal,
+         Kind::terminal,
+         "",
+         {"stat1", "write1 1 = 1", "write1 1 = 1", "write1 1 = 1", "write1 2 = 2"}},
+        {BRISOLT, Kind::file, Kind::file, "", {"stat1", "write1 5 = 5"}},
+        {BRISOLT, Kind::pipe, Kind::file, "", {"stat1", "write1 5 = 5"}},
+        {BRISOLT,
+         Kind::pipe,
+         Kind::terminal,
+         "",
+         {"stat1", "write1 1 = 1", "write1 1 = 1", "write1 1 = 1", "write1 2 = 2"}},
+        {QUANDEL, Kind::terminal, Kind::terminal, "", {"stat1", "write1 12 = 12", "write1 2 = 2"}},
+        {QUANDEL, Kind::file, Kind::file, "", {"stat1", "write1 14 = 14"}},
+        {QUANDEL, Kind::pipe, Kind::null_device, "", {"stat1", "write1 12 = 12", "write1 2 = 2"}},
+    };
+    for (const Traced& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " from " + name_of(c.input) + " to " + name_of(c.output) +
+                     ", " + testing::PrintToString(c.typed.substr(0, 20)));
+        EXPECT_EQ(traced_calls(c.program, c.input, c.output, c.typed), c.calls);
+    }
 }
 
 TEST(SystemCalls, AFailedWriteIsTheLastOneTried) {
     if (const std::string why = why_no_trace(); !why.empty())
         GTEST_SKIP() << why << ": their own system calls cannot be watched";
-    const auto calls = traced_calls(BRISOLT, Kind::pipe, Kind::closed_pipe, "");
-    ASSERT_EQ(calls.size(), 1U);
-    EXPECT_EQ(calls[0], "write1 5 = -1");
+    EXPECT_EQ(traced_calls(BRISOLT, Kind::pipe, Kind::closed_pipe, ""), (Calls{"stat1", "write1 5 = -1"}));
 }
 
 }  // namespace
