@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -54,6 +55,26 @@ bool drain(int& fd, std::string& into) {
 
 }  // namespace
 
+std::string name_of(Kind kind) {
+    switch (kind) {
+        case Kind::file:
+            return "file";
+        case Kind::pipe:
+            return "pipe";
+        case Kind::terminal:
+            return "terminal";
+        case Kind::null_device:
+            return "/dev/null";
+        case Kind::full_device:
+            return "/dev/full";
+        case Kind::closed_pipe:
+            return "closed pipe";
+        case Kind::closed:
+            return "closed";
+    }
+    return "?";
+}
+
 const std::vector<std::string>& launcher() {
     static const std::vector<std::string> words{CHILD_PROCESS_LAUNCHER};
     return words;
@@ -72,8 +93,8 @@ std::string shell_command(const std::vector<std::string>& command) {
     return line;
 }
 
-Child::Child(const std::vector<std::string>& command, Kind input, Kind output,
-             const std::string& file_input) {
+Child::Child(const std::vector<std::string>& command, Kind input, Kind output, const std::string& file_input,
+             Kind error) {
     // A program that ends before it has read all we offer must not end the test with it.
     signal(SIGPIPE, SIG_IGN);
     posix_spawn_file_actions_t actions;
@@ -127,15 +148,24 @@ Child::Child(const std::vector<std::string>& command, Kind input, Kind output,
                 posix_spawn_file_actions_addopen(&actions, target, "/dev/full",
                                                  is_input ? O_RDONLY : O_WRONLY, 0);
                 break;
+            case Kind::closed:
+                // Opened first, so that the close succeeds whatever we hold there.
+                posix_spawn_file_actions_addopen(&actions, target, "/dev/null", O_RDONLY, 0);
+                posix_spawn_file_actions_addclose(&actions, target);
+                break;
         }
     };
     attach(input, 0, true);
     attach(output, 1, false);
-    int err_ends[2];
-    check(pipe2(err_ends, O_CLOEXEC) == 0, "pipe");
-    posix_spawn_file_actions_adddup2(&actions, err_ends[1], 2);
-    close_after_spawn.push_back(err_ends[1]);
-    err_ = err_ends[0];
+    if (error == Kind::closed) {
+        attach(Kind::closed, 2, false);
+    } else {
+        int err_ends[2];
+        check(pipe2(err_ends, O_CLOEXEC) == 0, "pipe");
+        posix_spawn_file_actions_adddup2(&actions, err_ends[1], 2);
+        close_after_spawn.push_back(err_ends[1]);
+        err_ = err_ends[0];
+    }
     if (terminal_master >= 0) {
         fcntl(terminal_master, F_SETFD, FD_CLOEXEC);
         if (input == Kind::terminal) in_ = terminal_master;
@@ -157,12 +187,12 @@ Child::Child(const std::vector<std::string>& command, Kind input, Kind output,
     std::vector<char*> argv;
     for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    const int error = posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
+    const int failure = posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     for (int fd : close_after_spawn) close(fd);
-    errno = error;
-    check(error == 0, argv[0]);
+    errno = failure;
+    check(failure == 0, argv[0]);
     for (int fd : {in_, out_, err_})
         if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
@@ -176,15 +206,18 @@ Child::~Child() {
         if (fd >= 0) close(fd);
 }
 
-void Child::pump(int timeout_ms) {
-    pollfd fds[2];
+void Child::pump(int timeout_ms, bool until_writable) {
+    pollfd fds[3];
     int count = 0;
-    if (out_ >= 0) fds[count++] = {out_, POLLIN, 0};
+    const short both = POLLIN | POLLOUT;
+    if (out_ >= 0) fds[count++] = {out_, until_writable && in_ == out_ ? both : short{POLLIN}, 0};
     if (err_ >= 0) fds[count++] = {err_, POLLIN, 0};
-    if (count == 0) return;
+    if (until_writable && in_ >= 0 && in_ != out_) fds[count++] = {in_, POLLOUT, 0};
+    // With nothing to wait for, the poll only sleeps.
     if (poll(fds, static_cast<nfds_t>(count), timeout_ms) <= 0) return;
     for (int i = 0; i < count; ++i) {
-        if (fds[i].revents == 0) continue;
+        const bool readable = fds[i].events != POLLOUT;  // not our end of the input pipe
+        if (!readable || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
         if (fds[i].fd == out_) {
             const bool shared = in_ == out_;  // one terminal for both
             if (!drain(out_, out_bytes_) && shared) in_ = -1;
@@ -206,6 +239,42 @@ bool Child::running() {
     return !ended_;
 }
 
+namespace {
+
+// The field of /proc/<pid>/status that begins with `key`, or "".
+std::string process_status(pid_t pid, const std::string& key) {
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (file == nullptr) return "";
+    std::string value;
+    char line[256];
+    while (value.empty() && std::fgets(line, sizeof line, file) != nullptr)
+        if (std::strncmp(line, key.c_str(), key.size()) == 0) value = line + key.size();
+    std::fclose(file);
+    return value;
+}
+
+}  // namespace
+
+bool Child::wait_until_input_taken() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (running() && in_ >= 0 && std::chrono::steady_clock::now() < limit) {
+        int unread = -1;
+        // Sleeping with nothing left in the pipe: waiting in a read.
+        if (ioctl(in_, FIONREAD, &unread) == 0 && unread == 0) {
+            const std::string state = process_status(pid_, "State:");
+            if (state.find_first_not_of(" \t") == state.find('S')) return true;
+        }
+        pump(5);
+    }
+    return false;
+}
+
+long Child::peak_resident_kb() {
+    // The kernel's own figure for the child counts what we held when we
+    // spawned it; this one starts afresh with the program.
+    return std::strtol(process_status(pid_, "VmHWM:").c_str(), nullptr, 10);
+}
+
 void Child::send(const std::string& bytes, bool close_after) {
     std::size_t sent = 0;
     while (sent < bytes.size() && in_ >= 0) {
@@ -213,7 +282,7 @@ void Child::send(const std::string& bytes, bool close_after) {
         if (n > 0)
             sent += static_cast<std::size_t>(n);
         else if (errno == EAGAIN && running())
-            pump(10);  // keep its output moving while it reads
+            pump(10, true);  // keep its output moving while it reads
         else
             break;  // it has ended or stopped reading: the rest stays unread
     }
@@ -245,8 +314,9 @@ Result Child::finish() {
     return result;
 }
 
-Result run(const std::vector<std::string>& command, Kind input, Kind output, const std::string& bytes) {
-    Child child(command, input, output, bytes);
+Result run(const std::vector<std::string>& command, Kind input, Kind output, const std::string& bytes,
+           Kind error) {
+    Child child(command, input, output, bytes, error);
     if (input == Kind::pipe || input == Kind::terminal) child.send(bytes);
     return child.finish();
 }

@@ -17,7 +17,11 @@ enum class Kind {
     null_device,  // /dev/null
     full_device,  // /dev/full: every write fails with ENOSPC
     closed_pipe,  // a pipe whose reader has gone away (output only)
+    closed,       // no open descriptor at all
 };
+
+// How a trace names the kind.
+std::string name_of(Kind kind);
 
 struct Result {
     std::string out;
@@ -29,8 +33,9 @@ class Child {
    public:
     // `command` is the program and its arguments (the launcher goes before
     // it); `file_input` is what a regular file on standard input holds.
+    // Standard error is a pipe the test reads, or closed.
     Child(const std::vector<std::string>& command, Kind input, Kind output,
-          const std::string& file_input = "");
+          const std::string& file_input = "", Kind error = Kind::pipe);
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     ~Child();
@@ -38,6 +43,11 @@ class Child {
     // Reads standard output until it holds `count` bytes; false if that takes
     // longer than a generous limit.
     bool wait_for_output(std::size_t count);
+    // Waits until the program has taken all input sent so far and sleeps in
+    // a read; false if it ends first or takes longer than a generous limit.
+    bool wait_until_input_taken();
+    // The most memory the program has held resident so far, in KiB.
+    long peak_resident_kb();
     // True while the process has not ended.
     bool running();
     // Sends input (pipe or terminal), then closes a pipe's end.
@@ -46,7 +56,9 @@ class Child {
     Result finish();
 
    private:
-    void pump(int timeout_ms);
+    // Collects output until `timeout_ms` pass, or also until input can be
+    // written.
+    void pump(int timeout_ms, bool until_writable = false);
 
     pid_t pid_ = -1;
     int in_ = -1;   // our end of standard input, or -1
@@ -67,6 +79,7 @@ const std::vector<std::string>& launcher();
 std::string shell_command(const std::vector<std::string>& command);
 
 // Runs `command` with `bytes` offered on standard input and collects its output.
-Result run(const std::vector<std::string>& command, Kind input, Kind output, const std::string& bytes);
+Result run(const std::vector<std::string>& command, Kind input, Kind output, const std::string& bytes,
+           Kind error = Kind::pipe);
 
 }  // namespace child_process

@@ -12,6 +12,7 @@
 namespace {
 
 using child_process::Kind;
+using child_process::name_of;
 
 const std::string tovisk_prompt = "Geben Sie die Tempreatur in Fahrenheit ein: ";
 const std::string tovisk_label = "Entspricht in Celsius: ";
@@ -21,24 +22,6 @@ const std::string pelmora_label =
     "che betr\x84"
     "gt ";
 const std::string fault_report = "Floating point error: Overflow.\r\nAbnormal program termination\r\n";
-
-std::string name_of(Kind kind) {
-    switch (kind) {
-        case Kind::file:
-            return "file";
-        case Kind::pipe:
-            return "pipe";
-        case Kind::terminal:
-            return "terminal";
-        case Kind::null_device:
-            return "/dev/null";
-        case Kind::full_device:
-            return "/dev/full";
-        case Kind::closed_pipe:
-            return "closed pipe";
-    }
-    return "?";
-}
 
 struct Expected {
     const char* program;
