@@ -82,6 +82,16 @@ TEST_F(Output, AFailedWriteDropsAllLaterOutputSilently) {
     }
 }
 
+TEST_F(Output, AFailedFlushOfAFullBufferLosesTheByteThatDidNotFitToo) {
+    device.write_results = {-ENOSPC};  // later writes would succeed
+    console::OutStream out(device, false);
+    out.write(std::string(513, 'x').c_str());
+    EXPECT_TRUE(out.failed());
+    out.put('y');
+    out.flush();
+    EXPECT_EQ(log, (std::vector<Call>{{'w', 512, ""}}));
+}
+
 TEST_F(Output, AWriteThatMovesNothingIsAFailureNotALoop) {
     device.write_limit = 0;
     console::OutStream out(device, false);

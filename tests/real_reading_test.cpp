@@ -168,6 +168,9 @@ std::vector<ReadCase> read_cases() {
         {"1" + repeat('0', 400) + "e-400", number, 0x3F800000, ""},
         {"-1" + repeat('0', 400) + "e-400", number, 0xBF800000, ""},
         {"1" + repeat('0', 300) + "e-306", number, 0x358637BD, ""},
+        // Just above the midpoint of 1 and 1 + 2^-23 at n = -306: the power of ten
+        // in double precision still decides it, downwards.
+        {"10000000596046447759906250" + repeat('0', 281) + "e-306", number, 0x3F800000, ""},
         {"1e-307", number, 0x00000000, ""},
         {"-1e-307", number, 0x80000000, ""},
         {"1" + repeat('0', 400) + "e-307", number, 0x7F7FFFFF, ""},
