@@ -269,7 +269,7 @@ bool Child::wait_until_input_taken() {
     return false;
 }
 
-long Child::peak_resident_kb() {
+long Child::peak_resident_kb() const {
     // The kernel's own figure for the child counts what we held when we
     // spawned it; this one starts afresh with the program.
     return std::strtol(process_status(pid_, "VmHWM:").c_str(), nullptr, 10);

@@ -47,7 +47,7 @@ class Child {
     // a read; false if it ends first or takes longer than a generous limit.
     bool wait_until_input_taken();
     // The most memory the program has held resident so far, in KiB.
-    long peak_resident_kb();
+    long peak_resident_kb() const;
     // True while the process has not ended.
     bool running();
     // Sends input (pipe or terminal), then closes a pipe's end.
