@@ -38,6 +38,7 @@ void expect_result(const child_process::Result& result, const Expected& expected
 // message; the fault report still ends with status 3 when it cannot be seen.
 TEST(Faults, ClosedStreamsAndInputThatEndsAtOnce) {
     const std::string overflow = "1e39\n";
+    const std::string end_of_text = "\x1a";  // byte 26: the input ends there
     // Beyond the largest extended value: the reading itself overflows.
     std::string significant = "1";
     for (int i = 1; i < 5000; ++i) significant += static_cast<char>('0' + i % 10);
@@ -72,19 +73,12 @@ TEST(Faults, ClosedStreamsAndInputThatEndsAtOnce) {
         // Input that ends at once: empty, the null device, or byte 26 first.
         {TOVISK, Kind::pipe, "", Kind::pipe, Kind::pipe, {tovisk_says + "-17\r\n", "", 0}},
         {TOVISK, Kind::null_device, "", Kind::file, Kind::pipe, {tovisk_says + "-17\r\n", "", 0}},
-        {TOVISK,
-         Kind::pipe,
-         "\x1a"
-         "212\n",
-         Kind::pipe,
-         Kind::pipe,
-         {tovisk_says + "-17\r\n", "", 0}},
+        {TOVISK, Kind::pipe, end_of_text + "212\n", Kind::pipe, Kind::pipe, {tovisk_says + "-17\r\n", "", 0}},
         {PELMORA, Kind::pipe, "", Kind::pipe, Kind::pipe, {pelmora_says + "0\r\n", "", 0}},
         {PELMORA, Kind::null_device, "", Kind::file, Kind::pipe, {pelmora_says + "0\r\n", "", 0}},
         {PELMORA,
          Kind::pipe,
-         "\x1a"
-         "1e39\n",
+         end_of_text + overflow,
          Kind::pipe,
          Kind::pipe,
          {pelmora_says + "0\r\n", "", 0}},
@@ -158,6 +152,7 @@ TEST(Faults, AHundredMegabytesOfInputTakeNoMoreMemoryThanOneKilobyte) {
         expect_result(short_run.result, c.expected);
         expect_result(long_run.result, c.expected);
         ASSERT_GT(short_run.peak_kb, 0);
+        ASSERT_GT(long_run.peak_kb, 0);
         EXPECT_LE(long_run.peak_kb, short_run.peak_kb + page_noise_kb);
     }
 }
