@@ -142,6 +142,9 @@ TEST(Faults, AHundredMegabytesOfInputTakeNoMoreMemoryThanOneKilobyte) {
         // It wraps: only the last 16 digits decide the value modulo 2^16, 2770.
         {TOVISK, "", {"1234567890", 10'000'000}, "\n", {tovisk_says + "1521\r\n", "", 0}},
         {PELMORA, "0.", {"0", 100'000'000}, "1\n", {pelmora_says + "0\r\n", "", 0}},
+        {PELMORA, "", {"0", 100'000'000}, "2\n", {pelmora_says + "12.56636\r\n", "", 0}},
+        {PELMORA, "1e", {"0", 100'000'000}, "1\n", {pelmora_says + "314.158997\r\n", "", 0}},
+        {PELMORA, "1e-", {"9", 100'000'000}, "\n", {pelmora_says + "0\r\n", "", 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " " + c.lead + testing::PrintToString(c.bulk.text) + "... " +
