@@ -46,7 +46,7 @@ int InStream::peek_slow() {
 }
 
 void InStream::advance_slow() {
-    // A CR stands at next_, or nothing is held.
+    // The held bytes are not settled yet, or none are held.
     if (next_ == held_) return;
     settle();
     if (next_ != held_) ++next_;
@@ -54,22 +54,22 @@ void InStream::advance_slow() {
 
 void InStream::settle() {
     // Byte 26 ends the input for good: nothing from it on is ever seen.
-    if (!cut_) {
-        if (const void* end = std::memchr(buffer_ + next_, end_of_text, held_ - next_); end != nullptr) {
-            held_ = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - buffer_);
-            ended_ = true;
-        }
-        cut_ = true;
+    if (const void* end = std::memchr(buffer_ + next_, end_of_text, held_ - next_); end != nullptr) {
+        held_ = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - buffer_);
+        ended_ = true;
     }
-    while (next_ != held_ && buffer_[next_] == carriage_return) ++next_;
-    const void* found = std::memchr(buffer_ + next_, carriage_return, held_ - next_);
-    clean_ = found == nullptr ? held_
-                              : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - buffer_);
+    // CR bytes vanish: the rest of the buffer closes up over them, in one pass.
+    if (const void* found = std::memchr(buffer_ + next_, carriage_return, held_ - next_); found != nullptr) {
+        std::size_t kept = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - buffer_);
+        for (std::size_t i = kept + 1; i < held_; ++i)
+            if (buffer_[i] != carriage_return) buffer_[kept++] = buffer_[i];
+        held_ = kept;
+    }
+    clean_ = held_;
 }
 
 bool InStream::refill() {
     next_ = clean_ = held_ = 0;
-    cut_ = false;
     while (!ended_ && held_ == 0) {
         const long count = device_->read(buffer_, buffer_size);
         if (count == -EINTR) continue;

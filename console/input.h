@@ -54,8 +54,8 @@ class InStream {
    private:
     int peek_slow();
     void advance_slow();
-    // Cuts the held bytes at byte 26, steps over CR bytes at next_ and finds
-    // the next one: the bytes before it are clean.
+    // Cuts the held bytes at byte 26 and drops their CR bytes: all of them
+    // are clean then.
     void settle();
     bool refill();
 
@@ -65,12 +65,12 @@ class InStream {
     bool at_end_ = false;  // a peek has met the end
     bool failed_ = false;
     // buffer_[next_, held_) is what the last read brought and is not taken yet.
-    // Byte 26 and CR bytes are dealt with lazily, when a reader gets to them:
-    // buffer_[next_, clean_) holds neither.
+    // Byte 26 and CR bytes are dealt with once a reader gets past white space,
+    // once a read: buffer_[next_, clean_) holds neither, and clean_ is 0
+    // until then, held_ after.
     std::size_t next_ = 0;
     std::size_t clean_ = 0;
     std::size_t held_ = 0;
-    bool cut_ = false;  // the held bytes are searched for byte 26 already
     unsigned char buffer_[buffer_size] = {};
 };
 
