@@ -27,7 +27,7 @@ class MemoryInput final : public console::Device {
         at_ += count;
         return static_cast<long>(count);
     }
-    long write(const unsigned char*, std::size_t size) override { return static_cast<long>(size); }
+    long write(const unsigned char* /*bytes*/, std::size_t size) override { return static_cast<long>(size); }
 
    private:
     const std::string& text_;
