@@ -1,4 +1,4 @@
-// The system side of a console stream: one descriptor's reads and writes.
+// The system side of a console stream: one standard handle's reads and writes.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,8 @@ namespace console {
 // watch every read and write the system would see.
 class Device {
 public:
-    // Each returns the count of bytes moved, or -errno.
+    // Each returns the count of bytes moved, or -errno (a Windows error code
+    // is given as the errno value of its POSIX counterpart).
     virtual long read(unsigned char* buffer, std::size_t size) = 0;
     virtual long write(const unsigned char* buffer, std::size_t size) = 0;
 
@@ -20,18 +21,20 @@ protected:
     ~Device() = default;
 };
 
-// A real descriptor, through POSIX read and write.
-class DescriptorDevice final : public Device {
-public:
-    explicit DescriptorDevice(int descriptor) : descriptor_(descriptor) {}
-    long read(unsigned char* buffer, std::size_t size) override;
-    long write(const unsigned char* buffer, std::size_t size) override;
+// The process's side of the system, one implementation per platform
+// (device_posix.cpp, device_win32.cpp).
 
-private:
-    int descriptor_;
-};
+// The device on standard handle 0, 1 or 2.
+Device& standard_device(int number);
 
-// Whether the descriptor is a character device (a terminal, /dev/null, ...).
-bool is_character_device(int descriptor);
+// Whether standard handle `number` is a character device (a terminal or
+// console, the null device, ...).
+bool is_character_device(int number);
+
+// Readies the process for its streams; runs before any of them is used.
+void prepare_process();
+
+// Ends the process at once with `status`: nothing more is run or written out.
+[[noreturn]] void end_process_at_once(int status);
 
 }  // namespace console

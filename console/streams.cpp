@@ -1,32 +1,18 @@
 #include "console/streams.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 namespace console {
 
 namespace {
 
-// A reader that has gone away must not end the program: the write fails with
-// EPIPE instead, and the stream takes its failed state.
-struct IgnoreBrokenPipe {
-    IgnoreBrokenPipe() {
-        struct sigaction action {};
-        action.sa_handler = SIG_IGN;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGPIPE, &action, nullptr);
-    }
-} ignore_broken_pipe;
-
-DescriptorDevice input_device{0};
-DescriptorDevice output_device{1};
-DescriptorDevice error_device{2};
+struct Prepared {
+    Prepared() { prepare_process(); }
+} prepared;
 
 }  // namespace
 
-OutStream output{output_device, is_character_device(1)};
-OutStream error{error_device, true};
-InStream input{input_device, &output};
+OutStream output{standard_device(1), is_character_device(1)};
+OutStream error{standard_device(2), true};
+InStream input{standard_device(0), &output};
 
 namespace {
 
@@ -40,8 +26,6 @@ struct NormalEnd {
 
 }  // namespace
 
-void abnormal_end(int status) {
-    _exit(status);
-}
+void abnormal_end(int status) { end_process_at_once(status); }
 
 }  // namespace console

@@ -7,9 +7,9 @@
 
 namespace console {
 
-extern OutStream output;  // descriptor 1, unit-buffered on a character device
-extern OutStream error;   // descriptor 2, written out at once
-extern InStream input;    // descriptor 0, tied to output
+extern OutStream output;  // handle 1, unit-buffered on a character device
+extern OutStream error;   // handle 2, written out at once
+extern InStream input;    // handle 0, tied to output
 
 // Ends the program at once with `status`: what standard output still holds
 // is not written out.
