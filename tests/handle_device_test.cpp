@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/device_win32.h"
+#include "console/input.h"
+#include "console/output.h"
+
+namespace {
+
+// A scripted handle: the HANDLE given to the device points at it, and the
+// scripted Win32 calls find their script there.
+struct ScriptedHandle {
+    DWORD file_type = FILE_TYPE_DISK;
+    // For each call in turn, an error code to fail with; 0, or none left, lets
+    // it go on as usual.
+    std::deque<DWORD> errors;
+    std::deque<std::string> chunks;   // what the reads serve, cut to the size asked for
+    DWORD write_limit = MAXDWORD;     // most bytes one WriteFile takes
+    std::vector<DWORD> read_sizes;    // the size each ReadFile asked for
+    std::vector<std::string> writes;  // the bytes each WriteFile took, "" for a failed one
+
+    HANDLE handle() { return this; }
+
+    bool fails() {
+        if (errors.empty()) return false;
+        const DWORD error = errors.front();
+        errors.pop_front();
+        if (error == 0) return false;
+        SetLastError(error);
+        return true;
+    }
+};
+
+ScriptedHandle& script(HANDLE handle) { return *static_cast<ScriptedHandle*>(handle); }
+
+BOOL WINAPI scripted_read(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD done, LPOVERLAPPED) {
+    ScriptedHandle& s = script(handle);
+    s.read_sizes.push_back(size);
+    *done = 0;
+    if (s.fails()) return FALSE;
+    if (s.chunks.empty()) return TRUE;  // the end of a file
+    const std::string served = s.chunks.front().substr(0, size);
+    s.chunks.front().erase(0, served.size());
+    if (s.chunks.front().empty()) s.chunks.pop_front();
+    std::memcpy(buffer, served.data(), served.size());
+    *done = static_cast<DWORD>(served.size());
+    return TRUE;
+}
+
+BOOL WINAPI scripted_write(HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD done, LPOVERLAPPED) {
+    ScriptedHandle& s = script(handle);
+    *done = 0;
+    if (s.fails()) {
+        s.writes.emplace_back();
+        return FALSE;
+    }
+    *done = std::min(size, s.write_limit);
+    s.writes.emplace_back(static_cast<const char*>(buffer), *done);
+    return TRUE;
+}
+
+DWORD WINAPI scripted_file_type(HANDLE handle) { return script(handle).file_type; }
+
+constexpr console::HandleCalls scripted_calls{scripted_read, scripted_write, scripted_file_type};
+
+using Writes = std::vector<std::string>;
+
+// tovisk's result line, then its normal end.
+void write_result_line(console::OutStream& out) {
+    out.write("Entspricht in Celsius: ");
+    out.write(std::int16_t{100});
+    out.put('\n');
+}
+
+TEST(HandleDevice, OnlyACharacterDeviceGetsEachOperationAtOnceOthersOneWriteFileAtTheEnd) {
+    const struct {
+        DWORD file_type;
+        Writes before_end;
+        Writes at_end;
+    } cases[] = {
+        {FILE_TYPE_CHAR, {"Entspricht in Celsius: ", "100", "\r\n"}, {}},
+        {FILE_TYPE_DISK, {}, {"Entspricht in Celsius: 100\r\n"}},
+        {FILE_TYPE_PIPE, {}, {"Entspricht in Celsius: 100\r\n"}},
+        {FILE_TYPE_UNKNOWN, {}, {"Entspricht in Celsius: 100\r\n"}},
+    };
+    for (const auto& c : cases) {
+        ScriptedHandle handle;
+        handle.file_type = c.file_type;
+        console::HandleDevice device(handle.handle(), scripted_calls);
+        console::OutStream out(device, device.is_character_device());
+        write_result_line(out);
+        EXPECT_EQ(handle.writes, c.before_end) << "file type " << c.file_type;
+        handle.writes.clear();
+        out.flush();
+        EXPECT_EQ(handle.writes, c.at_end) << "file type " << c.file_type;
+    }
+}
+
+TEST(HandleDevice, AClosedPipeOrAFullDiskPutsTheStreamInItsFailedState) {
+    const struct {
+        DWORD error;
+        long result;  // the POSIX error the device reports
+    } cases[] = {
+        {ERROR_NO_DATA, -EPIPE},    {ERROR_BROKEN_PIPE, -EPIPE},    {ERROR_PIPE_NOT_CONNECTED, -EPIPE},
+        {ERROR_DISK_FULL, -ENOSPC}, {ERROR_INVALID_HANDLE, -EBADF}, {ERROR_ACCESS_DENIED, -EIO},
+    };
+    for (const auto& c : cases) {
+        ScriptedHandle handle;
+        handle.errors = {c.error};
+        console::HandleDevice device(handle.handle(), scripted_calls);
+        const unsigned char byte = 'x';
+        EXPECT_EQ(device.write(&byte, 1), c.result) << "error " << c.error;
+
+        handle.errors = {c.error};
+        handle.writes.clear();
+        console::OutStream out(device, true);
+        write_result_line(out);
+        out.flush();
+        EXPECT_TRUE(out.failed()) << "error " << c.error;
+        EXPECT_EQ(handle.writes, Writes{""})
+            << "error " << c.error << ": the failed write is the last one tried";
+    }
+}
+
+TEST(HandleDevice, ShortWritesAreCompletedAndAWriteOfNothingIsAFailure) {
+    ScriptedHandle handle;
+    handle.write_limit = 10;
+    console::HandleDevice device(handle.handle(), scripted_calls);
+    console::OutStream out(device, false);
+    write_result_line(out);
+    out.flush();
+    EXPECT_EQ(handle.writes, (Writes{"Entspricht", " in Celsiu", "s: 100\r\n"}));
+    EXPECT_FALSE(out.failed());
+
+    handle.write_limit = 0;
+    handle.writes.clear();
+    out.put('x');
+    out.flush();
+    EXPECT_TRUE(out.failed());
+    EXPECT_EQ(handle.writes, Writes{""});
+}
+
+TEST(HandleDevice, ReadsTakeHalfAKilobyteAtMostAndEndWhereTheInputEnds) {
+    const struct {
+        const char* name;
+        std::deque<std::string> chunks;
+        std::deque<DWORD> errors;
+        std::string delivered;
+    } cases[] = {
+        // ReadFile on a console hands over each typed line with CR LF; Ctrl-Z
+        // at the start of a line is byte 26.
+        {"typed lines, then Ctrl-Z", {"\r\n", "-40 Grad\r\n", "\x1a\r\n", "7\r\n"}, {}, "\n-40 Grad\n"},
+        {"a file to its end", {std::string(700, '5')}, {}, std::string(700, '5')},
+        {"a pipe whose writer has gone", {"12"}, {0, ERROR_BROKEN_PIPE, 0}, "12"},
+        {"a failed read", {"12"}, {0, ERROR_ACCESS_DENIED, 0}, "12"},
+    };
+    for (const auto& c : cases) {
+        ScriptedHandle handle;
+        handle.chunks = c.chunks;
+        handle.errors = c.errors;
+        console::HandleDevice device(handle.handle(), scripted_calls);
+        console::InStream in(device, nullptr);
+        std::string all;
+        for (int b = in.peek(); b != console::InStream::end_of_input; b = in.peek()) {
+            all += static_cast<char>(b);
+            in.advance();
+        }
+        EXPECT_EQ(all, c.delivered) << c.name;
+        const std::size_t reads = handle.read_sizes.size();
+        EXPECT_EQ(in.peek(), console::InStream::end_of_input) << c.name;
+        EXPECT_EQ(handle.read_sizes.size(), reads) << c.name << ": the end is final";
+        for (const DWORD size : handle.read_sizes) EXPECT_EQ(size, 512U) << c.name;
+    }
+}
+
+// With the system's own calls from here on.
+
+TEST(HandleDevice, AMissingHandleIsAStreamThatFailsNotACrash) {
+    for (HANDLE missing : {HANDLE{nullptr}, INVALID_HANDLE_VALUE}) {
+        console::HandleDevice device(missing);
+        EXPECT_FALSE(device.is_character_device());
+        console::OutStream out(device, device.is_character_device());
+        write_result_line(out);
+        out.flush();
+        EXPECT_TRUE(out.failed());
+        console::InStream in(device, &out);
+        EXPECT_FALSE(in.begin_number());
+        EXPECT_TRUE(in.at_end());
+    }
+}
+
+TEST(HandleDevice, NulIsACharacterDeviceFilesAndPipesAreNot) {
+    const HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(nul, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(console::HandleDevice(nul).is_character_device());
+    CloseHandle(nul);
+
+    char folder[MAX_PATH];
+    char name[MAX_PATH];
+    ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0U);
+    ASSERT_NE(GetTempFileNameA(folder, "con", 0, name), 0U);
+    const HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    console::HandleDevice device(file);
+    EXPECT_FALSE(device.is_character_device());
+    // The bytes reach the file as they are: nothing between stream and handle changes them.
+    console::OutStream out(device, false);
+    out.write("A\tB\n\x84\x1a");
+    out.flush();
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    char contents[16] = {};
+    DWORD count = 0;
+    ASSERT_TRUE(ReadFile(file, contents, sizeof contents, &count, nullptr));
+    EXPECT_EQ(std::string(contents, count), "A\tB\r\n\x84\x1a");
+    CloseHandle(file);
+
+    HANDLE reader = nullptr;
+    HANDLE writer = nullptr;
+    ASSERT_TRUE(CreatePipe(&reader, &writer, nullptr, 0));
+    EXPECT_FALSE(console::HandleDevice(reader).is_character_device());
+    EXPECT_FALSE(console::HandleDevice(writer).is_character_device());
+    CloseHandle(reader);
+    CloseHandle(writer);
+}
+
+TEST(HandleDevice, APipeWithoutItsOtherEndFailsAWriteAndEndsARead) {
+    HANDLE reader = nullptr;
+    HANDLE writer = nullptr;
+    ASSERT_TRUE(CreatePipe(&reader, &writer, nullptr, 0));
+    CloseHandle(reader);
+    console::HandleDevice write_end(writer);
+    console::OutStream out(write_end, false);
+    out.write("A\tB\n");
+    out.flush();
+    EXPECT_TRUE(out.failed());
+    CloseHandle(writer);
+
+    ASSERT_TRUE(CreatePipe(&reader, &writer, nullptr, 0));
+    DWORD count = 0;
+    ASSERT_TRUE(WriteFile(writer, "212\r\n", 5, &count, nullptr));
+    CloseHandle(writer);
+    console::HandleDevice read_end(reader);
+    console::InStream in(read_end, nullptr);
+    ASSERT_TRUE(in.begin_number());
+    std::string all;
+    for (int b = in.peek(); b != console::InStream::end_of_input; b = in.peek()) {
+        all += static_cast<char>(b);
+        in.advance();
+    }
+    EXPECT_EQ(all, "212\n");
+    CloseHandle(reader);
+}
+
+}  // namespace
