@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -23,6 +24,127 @@ const std::string pelmora_label =
     "gt ";
 const std::string fault_report = "Floating point error: Overflow.\r\nAbnormal program termination\r\n";
 
+#ifdef WINDOWS_CONSOLE
+// The programs are Windows programs under Wine, where a terminal is a Windows
+// console: Enter (CR) ends a typed line, the console echoes each line a read
+// takes, and it draws its screen with escape sequences in the terminal's
+// character set. A run there is compared by the text the screen shows.
+constexpr bool windows_console = true;
+#else
+constexpr bool windows_console = false;
+#endif
+
+// The text a terminal shows after `bytes` (UTF-8): cursor moves and erasing
+// carried out, other escape sequences ignored, blanks at line ends dropped.
+std::string screen(const std::string& bytes) {
+    std::vector<std::vector<std::string>> rows(1);
+    std::size_t row = 0, column = 0;
+    auto put = [&](const std::string& cell) {
+        if (rows[row].size() <= column) rows[row].resize(column + 1, " ");
+        rows[row][column++] = cell;
+    };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            std::size_t end = i + 2;
+            while (end < bytes.size() && !(bytes[end] >= '@' && bytes[end] <= '~')) ++end;
+            if (end == bytes.size()) break;
+            const std::string parameters = bytes.substr(i + 2, end - i - 2);
+            const std::size_t count = parameters.empty() || parameters[0] == '?' ? 1 : std::stoul(parameters);
+            if (bytes[end] == 'C') column += count;
+            if (bytes[end] == 'D') column -= std::min(column, count);
+            if (bytes[end] == 'K' && rows[row].size() > column) rows[row].resize(column);
+            i = end;
+        } else if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            if (++row == rows.size()) rows.emplace_back();
+        } else if (c == '\t') {
+            column = (column / 8 + 1) * 8;
+        } else if (c >= 0x80) {
+            std::size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;  // one character, one cell
+            put(bytes.substr(i, length));
+            i += length - 1;
+        } else {
+            put(std::string(1, static_cast<char>(c)));
+        }
+    }
+    std::string text;
+    for (const auto& cells : rows) {
+        std::string line;
+        for (const std::string& cell : cells) line += cell;
+        text += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+    }
+    return text.substr(0, text.find_last_not_of('\n') + 1);
+}
+
+// A program's code page 437 bytes in UTF-8; the letter ä is the only one above 127 they hold.
+std::string in_utf8(const std::string& bytes) {
+    std::string text;
+    for (char c : bytes) text += c == '\x84' ? std::string("\xc3\xa4") : std::string(1, c);
+    return text;
+}
+
+bool is_white_space(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+// The lines of `typed` a number read takes from a console, as it echoes them:
+// up to the one where the number (or anything not white space) starts, each
+// control byte as ^ and a letter.
+std::string echo_of(const std::string& typed) {
+    std::string echo;
+    std::size_t start = 0;
+    while (start < typed.size()) {
+        const std::size_t end = typed.find('\n', start);
+        const std::string line = typed.substr(start, end - start);
+        for (char c : line)
+            echo += c >= 0 && c < 32 ? std::string{'^', static_cast<char>(c + 64)} : std::string(1, c);
+        echo += "\r\n";
+        if (end == std::string::npos || !std::all_of(line.begin(), line.end(), is_white_space)) break;
+        start = end + 1;
+    }
+    return echo;
+}
+
+// Whether `typed` can be typed at a console as it is: lines that end with
+// Enter, short enough for one screen line, no carriage return of their own.
+bool typeable(const std::string& typed) {
+    if (typed.empty() || typed.back() != '\n' || typed.find('\r') != std::string::npos) return false;
+    std::size_t start = 0;
+    for (std::size_t end = typed.find('\n'); end != std::string::npos;
+         end = typed.find('\n', start = end + 1))
+        if (end - start > 40) return false;
+    return true;
+}
+
+// What to send as `typed` on `input`: the keys for it on a console.
+std::string keys_for(const std::string& typed, Kind input) {
+    if (!windows_console || input != Kind::terminal) return typed;
+    std::string keys = typed;
+    std::replace(keys.begin(), keys.end(), '\n', '\r');  // Enter
+    return keys;
+}
+
+struct Seen {
+    std::string actual, expected;
+};
+
+// Standard output as compared: the exact bytes, or on a console the screen's
+// text, the lines typed for `prompt` echoed after it.
+Seen seen_on(Kind output, const std::string& prompt, const std::string& typed, const std::string& actual,
+             const std::string& expected) {
+    if (!windows_console || output != Kind::terminal) return {actual, expected};
+    std::string shown = expected;
+    if (!prompt.empty() && shown.starts_with(prompt)) shown.insert(prompt.size(), echo_of(typed));
+    return {screen(actual), screen(in_utf8(shown))};
+}
+
+// The prompt of a program that reads, or nothing.
+std::string prompt_of(const std::string& program) {
+    if (program == TOVISK) return tovisk_prompt;
+    if (program == PELMORA) return pelmora_prompt;
+    return "";
+}
+
 struct Expected {
     const char* program;
     std::string input;
@@ -43,10 +165,12 @@ TEST(Programs, WriteTheirExactBytesWhereverOutputGoes) {
         for (Kind output : {Kind::file, Kind::pipe, Kind::terminal, Kind::null_device, Kind::full_device,
                             Kind::closed_pipe}) {
             const Kind input = output == Kind::terminal ? Kind::terminal : Kind::pipe;
-            const auto result = child_process::run({c.program}, input, output, c.input);
+            const auto result = child_process::run({c.program}, input, output, keys_for(c.input, input));
             const bool readable = output == Kind::file || output == Kind::pipe || output == Kind::terminal;
             SCOPED_TRACE(std::string(c.program) + " to " + name_of(output));
-            EXPECT_EQ(result.out, readable ? c.output : "");
+            const Seen out =
+                seen_on(output, prompt_of(c.program), c.input, result.out, readable ? c.output : "");
+            EXPECT_EQ(out.actual, out.expected);
             EXPECT_EQ(result.err, "");
             EXPECT_EQ(result.status, 0);
         }
@@ -107,10 +231,13 @@ void expect_dialogues(const char* program, const std::string& asked, const std::
     for (const Dialogue& c : cases) {
         for (Kind input : {Kind::file, Kind::pipe, Kind::terminal}) {
             if (c.typed.empty() && input == Kind::terminal) continue;  // a raw terminal never ends
+            if (windows_console && input == Kind::terminal && !typeable(c.typed)) continue;
             const Kind output = input == Kind::terminal ? Kind::terminal : Kind::file;
-            const auto result = child_process::run({program}, input, output, c.typed);
+            const auto result = child_process::run({program}, input, output, keys_for(c.typed, input));
             SCOPED_TRACE(testing::PrintToString(c.typed.substr(0, 40)) + " from " + name_of(input));
-            EXPECT_EQ(result.out, asked + c.written + "\r\n");
+            const Seen out =
+                seen_on(output, prompt_of(program), c.typed, result.out, asked + c.written + "\r\n");
+            EXPECT_EQ(out.actual, out.expected);
             EXPECT_EQ(result.err, "");
             EXPECT_EQ(result.status, 0);
         }
@@ -165,9 +292,12 @@ TEST(Pelmora, AnOverflowEndsWithTheFaultReportAndNothingMoreOnOutput) {
     for (const std::string& typed : inputs) {
         for (Kind output : {Kind::file, Kind::pipe, Kind::terminal, Kind::closed_pipe}) {
             const Kind input = output == Kind::terminal ? Kind::terminal : Kind::pipe;
-            const auto result = child_process::run({PELMORA}, input, output, typed);
+            if (windows_console && input == Kind::terminal && !typeable(typed)) continue;
+            const auto result = child_process::run({PELMORA}, input, output, keys_for(typed, input));
             SCOPED_TRACE(typed.substr(0, 20) + " to " + name_of(output));
-            EXPECT_EQ(result.out, output == Kind::closed_pipe ? "" : pelmora_prompt);
+            const Seen out = seen_on(output, pelmora_prompt, typed, result.out,
+                                     output == Kind::closed_pipe ? "" : pelmora_prompt);
+            EXPECT_EQ(out.actual, out.expected);
             EXPECT_EQ(result.err, fault_report);
             EXPECT_EQ(result.status, 3);
         }
