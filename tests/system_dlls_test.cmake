@@ -1,0 +1,32 @@
+# Fails unless each Windows program given imports system DLLs only, its C and
+# C++ run-time libraries linked in:
+#   cmake -DOBJDUMP=<objdump> -P system_dlls_test.cmake PROGRAM...
+set(system_dll "^(kernel32|kernelbase|ntdll|msvcrt|ucrtbase|user32|advapi32|api-ms-win-[a-z0-9-]+)\\.dll$")
+
+math(EXPR last "${CMAKE_ARGC} - 1")
+set(count 0)
+foreach(i RANGE 4 ${last})
+  set(program "${CMAKE_ARGV${i}}")
+  execute_process(COMMAND ${OBJDUMP} -p ${program} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${OBJDUMP} -p ${program} failed")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
+  # Every Windows program imports something: none found means the dump was not read.
+  if(NOT imports)
+    message(FATAL_ERROR "${program}: no imported DLLs found in the dump")
+  endif()
+  foreach(import IN LISTS imports)
+    string(REGEX REPLACE "^DLL Name: *" "" dll "${import}")
+    string(STRIP "${dll}" dll)
+    string(TOLOWER "${dll}" lower)
+    if(NOT lower MATCHES "${system_dll}")
+      message(SEND_ERROR "${program} imports ${dll}, which is not a system DLL")
+    endif()
+    message(STATUS "${program}: ${dll}")
+  endforeach()
+  math(EXPR count "${count} + 1")
+endforeach()
+if(count EQUAL 0)
+  message(FATAL_ERROR "no program given")
+endif()
