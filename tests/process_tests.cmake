@@ -22,7 +22,8 @@ function(add_process_test name)
   add_executable(${name} ${process_tests_dir}/${name}.cpp)
   target_link_libraries(${name} PRIVATE GTest::gtest_main child_process)
   target_compile_definitions(${name} PRIVATE TOVISK="$<TARGET_FILE:tovisk>" QUANDEL="$<TARGET_FILE:quandel>"
-                                             BRISOLT="$<TARGET_FILE:brisolt>" PELMORA="$<TARGET_FILE:pelmora>")
+                                             BRISOLT="$<TARGET_FILE:brisolt>" PELMORA="$<TARGET_FILE:pelmora>"
+                                             BUFFERING_PROBE="$<TARGET_FILE:buffering_probe>")
   set(properties "")
   if(PROCESS_TESTS_ENVIRONMENT)
     set(properties PROPERTIES ENVIRONMENT "${PROCESS_TESTS_ENVIRONMENT}")
@@ -32,3 +33,4 @@ endfunction()
 
 add_process_test(programs_test)
 add_process_test(faults_test)
+add_process_test(buffering_test)
