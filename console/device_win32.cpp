@@ -32,6 +32,11 @@ constexpr std::size_t most_per_call = 1U << 30U;
 
 }  // namespace
 
+const HandleCalls& system_calls() {
+    static const HandleCalls calls{ReadFile, WriteFile, GetFileType};
+    return calls;
+}
+
 long HandleDevice::read(unsigned char* buffer, std::size_t size) {
     if (missing()) return -EBADF;
     DWORD count = 0;

@@ -38,7 +38,8 @@ struct ScriptedHandle {
 
 ScriptedHandle& script(HANDLE handle) { return *static_cast<ScriptedHandle*>(handle); }
 
-BOOL WINAPI scripted_read(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD done, LPOVERLAPPED) {
+BOOL WINAPI scripted_read(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD done,
+                          LPOVERLAPPED /*overlapped*/) {
     ScriptedHandle& s = script(handle);
     s.read_sizes.push_back(size);
     *done = 0;
@@ -52,7 +53,8 @@ BOOL WINAPI scripted_read(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD done
     return TRUE;
 }
 
-BOOL WINAPI scripted_write(HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD done, LPOVERLAPPED) {
+BOOL WINAPI scripted_write(HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD done,
+                           LPOVERLAPPED /*overlapped*/) {
     ScriptedHandle& s = script(handle);
     *done = 0;
     if (s.fails()) {
@@ -195,7 +197,7 @@ TEST(HandleDevice, AMissingHandleIsAStreamThatFailsNotACrash) {
 }
 
 TEST(HandleDevice, NulIsACharacterDeviceFilesAndPipesAreNot) {
-    const HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(nul, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(console::HandleDevice(nul).is_character_device());
     CloseHandle(nul);
@@ -204,8 +206,8 @@ TEST(HandleDevice, NulIsACharacterDeviceFilesAndPipesAreNot) {
     char name[MAX_PATH];
     ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0U);
     ASSERT_NE(GetTempFileNameA(folder, "con", 0, name), 0U);
-    const HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     console::HandleDevice device(file);
     EXPECT_FALSE(device.is_character_device());
