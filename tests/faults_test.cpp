@@ -28,6 +28,15 @@ struct Expected {
     int status;
 };
 
+#ifdef UNDER_WINE
+// Wine does not model a closed descriptor: its own files take the free numbers
+// 0 to 2, and the program's standard handles would lead into them. The Windows
+// streams on a missing handle are tested with the handle given to the device.
+constexpr bool closed_streams_testable = false;
+#else
+constexpr bool closed_streams_testable = true;
+#endif
+
 void expect_result(const child_process::Result& result, const Expected& expected) {
     EXPECT_EQ(result.out, expected.out);
     EXPECT_EQ(result.err, expected.err);
@@ -84,6 +93,8 @@ TEST(Faults, ClosedStreamsAndInputThatEndsAtOnce) {
          {pelmora_says + "0\r\n", "", 0}},
     };
     for (const auto& c : cases) {
+        const bool closed = c.input == Kind::closed || c.output == Kind::closed || c.error == Kind::closed;
+        if (closed && !closed_streams_testable) continue;
         SCOPED_TRACE(std::string(c.program) + " " + testing::PrintToString(c.typed) + " from " +
                      name_of(c.input) + " to " + name_of(c.output) + ", errors to " + name_of(c.error));
         expect_result(child_process::run({c.program}, c.input, c.output, c.typed, c.error), c.expected);

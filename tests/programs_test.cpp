@@ -24,7 +24,7 @@ const std::string pelmora_label =
     "gt ";
 const std::string fault_report = "Floating point error: Overflow.\r\nAbnormal program termination\r\n";
 
-#ifdef WINDOWS_CONSOLE
+#ifdef UNDER_WINE
 // The programs are Windows programs under Wine, where a terminal is a Windows
 // console: Enter (CR) ends a typed line, the console echoes each line a read
 // takes, and it draws its screen with escape sequences in the terminal's
