@@ -45,48 +45,62 @@ char next_digit(Extended& m) {
 
 Double half_unit(int i) { return Double{half_units[i]}; }
 
-std::size_t format_real(Single value, char* text) {
+WritingState scale_for_writing(Single value) {
     const Extended ten = from_integer(10);
-    Extended m = from_single(value);
-    bool negative = false;
-    std::int16_t k = 0;
+    WritingState state;
+    Extended& m = state.m;
+    m = from_single(value);
     if (less(m, from_integer(0))) {
-        negative = true;
+        state.negative = true;
         m = negate(m);
     }
-    const bool zero = is_zero(m);
-    if (zero) {
+    state.zero = is_zero(m);
+    if (state.zero) {
         m = from_integer(0);
-    } else {
-        // 2466 / 8192 lies a little below log10(2); the quotient is truncated toward zero.
-        k = static_cast<std::int16_t>(binary_exponent(m) * 2466 / 8192);
-        if (k > 0) m = divide(m, power_of_ten(k));
-        if (k < 0) m = multiply(m, power_of_ten(-k));
-        if (less(m, from_integer(1))) {
-            m = multiply(m, ten);
-            --k;
-        }
-        if (!less(m, ten)) {
-            m = divide(m, ten);
-            ++k;
-        }
+        return state;
     }
+    // 2466 / 8192 lies a little below log10(2); the quotient is truncated toward zero.
+    std::int16_t k = static_cast<std::int16_t>(binary_exponent(m) * 2466 / 8192);
+    if (k > 0) m = divide(m, power_of_ten(k));
+    if (k < 0) m = multiply(m, power_of_ten(-k));
+    if (less(m, from_integer(1))) {
+        m = multiply(m, ten);
+        --k;
+    }
+    if (!less(m, ten)) {
+        m = divide(m, ten);
+        ++k;
+    }
+    state.k = k;
+    return state;
+}
 
+bool fixed_notation(std::int16_t k) { return k >= -4 && k <= precision; }
+
+void round_for_writing(WritingState& state, bool fixed) {
+    const Extended ten = from_integer(10);
+    state.m = add(state.m, from_double(half_unit(fixed ? state.k + precision : precision)));
+    if (less(ten, state.m)) {
+        state.m = divide(state.m, ten);
+        ++state.k;
+    }
+}
+
+std::size_t format_real(Single value, char* text) {
+    WritingState state = scale_for_writing(value);
     // The notation is settled before rounding, and a carry does not change it.
-    const bool fixed = k >= -4 && k <= precision;
+    const bool fixed = fixed_notation(state.k);
     std::size_t length = 0;
-    if (negative) text[length++] = '-';
-    if (zero) {
+    if (state.negative) text[length++] = '-';
+    if (state.zero) {
         text[length++] = '0';
         text[length] = '\0';
         return length;
     }
 
-    m = add(m, from_double(half_unit(fixed ? k + precision : precision)));
-    if (less(ten, m)) {
-        m = divide(m, ten);
-        ++k;
-    }
+    round_for_writing(state, fixed);
+    Extended& m = state.m;
+    const std::int16_t k = state.k;
 
     if (fixed) {
         int c = k + 1;

@@ -3,11 +3,28 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "circle/extended.h"
 #include "console/output.h"
 
 namespace circle {
+
+// The value taken apart for writing: sign, zero, decimal exponent k and the
+// mantissa m, which the scaling brings to 1 <= m < 10 for every nonzero single.
+struct WritingState {
+    bool negative = false;
+    bool zero = false;
+    std::int16_t k = 0;
+    Extended m{};
+};
+
+// Widens, takes the sign off, estimates k, scales and normalises m.
+WritingState scale_for_writing(Single value);
+// Fixed notation for -4 <= k <= 6, chosen before the rounding.
+bool fixed_notation(std::int16_t k);
+// Adds the half-unit of the last digit written; a carry past 10 moves k up.
+void round_for_writing(WritingState& state, bool fixed);
 
 // Room for the longest text, "-1234567.123456" or "-1.234567e-45", and its NUL.
 constexpr std::size_t real_text_size = 24;

@@ -1,0 +1,171 @@
+#include "verify/checks.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "circle/area.h"
+#include "circle/real_reading.h"
+#include "circle/real_writing.h"
+#include "console/input.h"
+#include "verify/oracle.h"
+#include "verify/reading_cases.h"
+#include "verify/scripted_device.h"
+
+namespace verify {
+
+namespace {
+
+bool is_finite(std::uint32_t bits) { return (bits & 0x7F800000) != 0x7F800000; }
+
+// Ours' extended value as the host holds it: the two share a layout.
+long double host_value(circle::Extended e) {
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &e.significand, 8);
+    std::memcpy(bytes + 8, &e.sign_exponent, 2);
+    long double value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+// The ten bytes of the extended value, sign and exponent first.
+std::string hex(long double value) {
+    std::uint64_t significand;
+    std::uint16_t sign_exponent;
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &value, sizeof value);
+    std::memcpy(&significand, bytes, 8);
+    std::memcpy(&sign_exponent, bytes + 8, 2);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04X:%016llX", sign_exponent,
+                  static_cast<unsigned long long>(significand));
+    return text;
+}
+
+// Bit for bit: the padding past the ten bytes is not compared.
+bool same(long double a, long double b) {
+    unsigned char x[sizeof(long double)];
+    unsigned char y[sizeof(long double)];
+    std::memcpy(x, &a, sizeof a);
+    std::memcpy(y, &b, sizeof b);
+    return std::memcmp(x, y, 10) == 0;
+}
+
+std::string format(circle::Single value) {
+    char text[circle::real_text_size];
+    const std::size_t length = circle::format_real(value, text);
+    return std::string(text, length);
+}
+
+void add(std::string& report, const char* format, auto... values) {
+    char text[200];
+    std::snprintf(text, sizeof text, format, values...);
+    report += text;
+}
+
+// The bytes of a text, escaped where they are not printable; long ones cut short.
+std::string shown(const std::string& text) {
+    std::string out = "\"";
+    const std::size_t limit = text.size() > 100 ? 60 : text.size();
+    for (std::size_t i = 0; i < limit; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 32 && c < 127 && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        }
+    }
+    out += '"';
+    if (limit < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
+}  // namespace
+
+Outcome check_writing(std::uint32_t bits, std::string& report) {
+    if (!is_finite(bits)) return Outcome::skipped;
+    const circle::Single value{bits};
+    const oracle::Writing theirs = oracle::write(bits);
+
+    circle::WritingState state = circle::scale_for_writing(value);
+    const long double scaled = host_value(state.m);
+    const std::int16_t scaled_k = state.k;
+    // The two things the digits rely on: the scaling brings m into [1, 10), and
+    // after the rounding the first digit is 0 to 9.
+    const bool in_range = state.zero || (scaled >= 1 && scaled < 10);
+    long double rounded = scaled;
+    std::int32_t first_digit = 0;
+    if (!state.zero) {
+        circle::round_for_writing(state, circle::fixed_notation(state.k));
+        rounded = host_value(state.m);
+        first_digit = circle::truncate(state.m);
+    }
+    const bool digit_ok = first_digit >= 0 && first_digit <= 9;
+    char ours[circle::real_text_size];
+    circle::format_real(value, ours);
+
+    const bool steps_match = state.zero == theirs.zero && scaled_k == theirs.scaled_k &&
+                             same(scaled, theirs.scaled_m) && state.k == theirs.rounded_k &&
+                             same(rounded, theirs.rounded_m);
+    if (in_range && digit_ok && steps_match && std::strcmp(ours, theirs.text) == 0) return Outcome::matched;
+
+    add(report, "0x%08X: ours \"%s\", oracle's \"%s\"", bits, ours, theirs.text);
+    if (!in_range) report += "; ours' m after the scaling is outside [1, 10)";
+    if (!digit_ok) add(report, "; ours' first digit after the rounding is %d", first_digit);
+    if (!steps_match)
+        add(report, "; scaled k, m: ours %d %s, oracle's %d %s; rounded: ours %d %s, oracle's %d %s",
+            scaled_k, hex(scaled).c_str(), theirs.scaled_k, hex(theirs.scaled_m).c_str(), state.k,
+            hex(rounded).c_str(), theirs.rounded_k, hex(theirs.rounded_m).c_str());
+    return Outcome::mismatched;
+}
+
+Outcome check_area(std::uint32_t bits, std::string& report) {
+    if (!is_finite(bits)) return Outcome::skipped;
+    const circle::Single area = circle::circle_area(circle::Single{bits});
+    const bool overflow = circle::is_overflow(area);
+    const std::string ours = overflow ? "overflow" : format(area);
+
+    const oracle::Area theirs = oracle::area(bits);
+    const std::string their_text =
+        theirs.overflow ? "overflow" : std::string(oracle::write(theirs.bits).text);
+    if (overflow == theirs.overflow && (overflow || area.bits == theirs.bits) && ours == their_text)
+        return Outcome::matched;
+    add(report, "radius 0x%08X: ours area 0x%08X \"%s\", oracle's 0x%08X \"%s\"", bits,
+        overflow ? 0 : area.bits, ours.c_str(), theirs.overflow ? 0 : theirs.bits, their_text.c_str());
+    return Outcome::mismatched;
+}
+
+Outcome check_reading(std::uint64_t seed, std::uint64_t index, std::string& report) {
+    // A NaN no read produces: a read that stores nothing leaves it in place.
+    constexpr std::uint32_t before = 0x7FC0DEAD;
+    const ReadingCase c = reading_case(seed, index);
+
+    ScriptedDevice device(c.input, c.largest);
+    console::InStream in(device, nullptr);
+    circle::Single value{before};
+    const circle::ReadStatus status = circle::read_real(in, value);
+    oracle::Reading ours{status == circle::ReadStatus::overflow, in.failed(), in.at_end(), value.bits, 0};
+    for (int b = in.peek(); b != console::InStream::end_of_input; b = in.peek()) {
+        in.advance();
+        ++ours.unread;
+    }
+
+    const oracle::Reading theirs = oracle::read(c.input, before);
+    const bool marks_match = ours.failed == theirs.failed && ours.at_end == theirs.at_end;
+    if (ours.overflow == theirs.overflow && ours.bits == theirs.bits && ours.unread == theirs.unread &&
+        marks_match)
+        return Outcome::matched;
+
+    const auto describe = [](const oracle::Reading& r) {
+        char text[120];
+        std::snprintf(text, sizeof text, "0x%08X, %zu unread%s%s%s", r.bits, r.unread,
+                      r.failed ? ", failed" : "", r.at_end ? ", at end" : "", r.overflow ? ", overflow" : "");
+        return std::string(text);
+    };
+    report = "case " + std::to_string(index) + " (reads of " + std::to_string(c.largest) + ") " +
+             shown(c.input) + ": ours " + describe(ours) + "; oracle's " + describe(theirs);
+    return Outcome::mismatched;
+}
+
+}  // namespace verify

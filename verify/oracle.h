@@ -1,0 +1,45 @@
+// A second transcription of the writing, the area and the reading, in the
+// host's x87 extended arithmetic. It shares nothing with the code it checks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace verify::oracle {
+
+// Every thread that uses the oracle calls this first: the x87 control word is
+// per thread. 64-bit significands, round to nearest, all exceptions masked.
+void use_extended_precision();
+
+struct Writing {
+    bool zero;
+    int scaled_k;  // k and m after the scaling and normalising
+    long double scaled_m;
+    int rounded_k;  // and after the half-unit was added
+    long double rounded_m;
+    char text[32];  // NUL-terminated
+};
+
+Writing write(std::uint32_t bits);
+
+struct Area {
+    bool overflow;
+    std::uint32_t bits;  // the area, when it did not overflow
+};
+
+Area area(std::uint32_t radius_bits);
+
+struct Reading {
+    bool overflow;  // the digit value ran past the extended range
+    bool failed;
+    bool at_end;
+    std::uint32_t bits;  // the variable afterwards
+    std::size_t unread;  // bytes the stream still delivers after the read
+};
+
+// Reads one real from `input`, the bytes as the system delivers them (so text
+// mode applies), into a variable holding `before`.
+Reading read(std::string_view input, std::uint32_t before);
+
+}  // namespace verify::oracle
