@@ -50,6 +50,9 @@ class InStream {
     bool failed() const { return failed_; }
     // True once the end of the input has been met.
     bool at_end() const { return at_end_; }
+    // Takes back the mark of a peek that met the end: a number that ends at the
+    // end of the input is complete and leaves the stream as it found it.
+    void unmark_end() { at_end_ = false; }
 
    private:
     int peek_slow();

@@ -225,10 +225,9 @@ TEST(RealReading, Table) {
         EXPECT_EQ(got.bits, c.bits) << std::hex << "got 0x" << got.bits << ", want 0x" << c.bits;
         EXPECT_EQ(got.unread, c.unread);
         EXPECT_EQ(got.failed, c.status == ReadStatus::no_number);
-        // A failure where the input ended also leaves the stream at its end.
-        if (c.status == ReadStatus::no_number) {
-            EXPECT_EQ(got.at_end, c.unread.empty());
-        }
+        // Only a failure where the input ended leaves the stream at its end; a
+        // number that ends there ("2.5") leaves it unmarked.
+        EXPECT_EQ(got.at_end, c.status == ReadStatus::no_number && c.unread.empty());
     }
 }
 
