@@ -1,5 +1,7 @@
 // verify writing|area|reading: ours against a second transcription of the
 // same steps in the host's x87 extended arithmetic.
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -207,8 +207,12 @@ std::string decimal_text(Random& random, std::string g, std::int64_t x) {
             break;
     }
     // Zeros behind the digits push the decimal exponent down, into the exact scaling.
+    // Now and then just enough of them to land the exponent beside -306, where
+    // the powers of ten give way to the exact scaling.
     if (random.one_in(4)) {
-        const int zeros = random.between(1, 320);
+        std::int64_t zeros = random.between(1, 320);
+        const std::int64_t aimed = x - random.between(-309, -303);
+        if (random.one_in(2) && aimed >= 1 && aimed <= 700) zeros = aimed;
         g += std::string(static_cast<std::size_t>(zeros), '0');
         x -= zeros;
     }

@@ -1,0 +1,58 @@
+// Any 32 bits as a single: our writing gives the hardware transcription's text,
+// and its scaling and rounding leave the mantissa where the digits need it.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "circle/extended.h"
+#include "circle/real_writing.h"
+#include "verify/oracle.h"
+
+namespace {
+
+// The ten bytes of an extended value as the host holds it.
+bool same_bits(circle::Extended ours, long double theirs) {
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &theirs, sizeof theirs);
+    std::uint64_t significand;
+    std::uint16_t sign_exponent;
+    std::memcpy(&significand, bytes, 8);
+    std::memcpy(&sign_exponent, bytes + 8, 2);
+    return significand == ours.significand && sign_exponent == ours.sign_exponent;
+}
+
+[[noreturn]] void mismatch(std::uint32_t bits, const char* ours, const char* theirs, const char* what) {
+    std::fprintf(stderr, "0x%08X: ours \"%s\", oracle's \"%s\": %s\n", bits, ours, theirs, what);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool ready = (verify::oracle::use_extended_precision(), true);
+    (void)ready;
+    if (size < 4) return 0;
+    std::uint32_t bits;
+    std::memcpy(&bits, data, 4);
+    if ((bits & 0x7F800000) == 0x7F800000) return 0;  // no infinity or NaN reaches the writing
+
+    char ours[circle::real_text_size];
+    circle::format_real(circle::Single{bits}, ours);
+    const verify::oracle::Writing theirs = verify::oracle::write(bits);
+    if (std::strcmp(ours, theirs.text) != 0) mismatch(bits, ours, theirs.text, "texts differ");
+
+    circle::WritingState state = circle::scale_for_writing(circle::Single{bits});
+    if (state.zero != theirs.zero) mismatch(bits, ours, theirs.text, "zero differs");
+    if (state.zero) return 0;
+    if (state.k != theirs.scaled_k || !same_bits(state.m, theirs.scaled_m))
+        mismatch(bits, ours, theirs.text, "k or m after the scaling differ");
+    if (circle::less(state.m, circle::from_integer(1)) || !circle::less(state.m, circle::from_integer(10)))
+        mismatch(bits, ours, theirs.text, "m after the scaling is outside [1, 10)");
+    circle::round_for_writing(state, circle::fixed_notation(state.k));
+    if (state.k != theirs.rounded_k || !same_bits(state.m, theirs.rounded_m))
+        mismatch(bits, ours, theirs.text, "k or m after the rounding differ");
+    const std::int32_t first = circle::truncate(state.m);
+    if (first < 0 || first > 9) mismatch(bits, ours, theirs.text, "the first digit is not 0 to 9");
+    return 0;
+}
