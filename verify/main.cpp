@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     std::uint64_t count = 0;
     bool count_given = false;
     std::uint64_t seed = 1;
-    std::uint64_t threads = std::max(1u, std::thread::hardware_concurrency());
+    std::uint64_t threads = std::max(1U, std::thread::hardware_concurrency());
     for (int i = 2; i < argc; i += 2) {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;

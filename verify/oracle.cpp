@@ -131,7 +131,7 @@ Writing write(std::uint32_t bits) {
 
 Area area(std::uint32_t radius_bits) {
     const long double rad = float_of(radius_bits);
-    const long double c = 3.14159f;
+    const long double c = 3.14159F;
     const long double p = rad * c;
     const long double q = p * rad;
     // 2^128 - 2^103: from here on q would round past the largest single.
@@ -171,7 +171,7 @@ float exact_scaled(long double d, std::int64_t m) {
         ++two;
     }
     // d < 2^e and 10^m > 2^(3.32 m): below 2^-151 nothing rounds up to the smallest denormal.
-    if (static_cast<double>(e) - 3.32 * static_cast<double>(m) < -151) return 0.0f;
+    if (static_cast<double>(e) - 3.32 * static_cast<double>(m) < -151) return 0.0F;
 
     BigNat numerator(s);
     numerator.shift_left(two);  // two >= 0 here

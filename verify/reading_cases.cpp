@@ -20,7 +20,7 @@ class Random {
     // 0 to n - 1.
     std::uint64_t below(std::uint64_t n) { return next() % n; }
     int between(int low, int high) {
-        return low + static_cast<int>(below(static_cast<std::uint64_t>(high - low + 1)));
+        return low + static_cast<int>(below(static_cast<std::uint64_t>(high - low) + 1));
     }
     // True one time in n.
     bool one_in(std::uint64_t n) { return below(n) == 0; }
