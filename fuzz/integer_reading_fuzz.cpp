@@ -1,18 +1,89 @@
-// Any bytes at all: the whole-number reading ends, stays inside its input and
-// never takes more than it was given.
+// Any bytes at all, in reads of every size: the whole-number reading agrees
+// with a plain model of its rules on the text as text mode shows it (CR
+// dropped, nothing from the first 26 on): whether there is a number, its
+// value, and how much of the text it takes.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "console/input.h"
 #include "scripted_input.h"
 #include "temperature/integer_reading.h"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+struct Expected {
+    bool number = false;
+    std::int16_t value = 0;
+    std::size_t taken = 0;
+};
+
+int digit(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+// The rules written out once more, straight from the text: white space, one
+// sign, the base from the leading 0 or 0x, digits wrapping modulo 2^32.
+Expected model(const std::string& text) {
+    std::size_t i = 0;
+    auto at = [&](std::size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : -1; };
+    while (at(i) == ' ' || (at(i) >= 9 && at(i) <= 13)) ++i;
+    bool minus = false;
+    if (at(i) == '+' || at(i) == '-') minus = at(i++) == '-';
+    int base = 10;
+    if (at(i) == '0') {
+        ++i;
+        if (at(i) == 'x' || at(i) == 'X') {
+            ++i;
+            base = 16;
+        } else if (at(i) >= '0' && at(i) <= '7') {
+            base = 8;
+        } else {
+            return {true, 0, i};
+        }
+    }
+    if (digit(at(i)) >= base) return {false, 0, i};
+    std::uint64_t value = 0;
+    for (; digit(at(i)) < base; ++i)
+        value = (value * static_cast<unsigned>(base) + digit(at(i))) % 4294967296U;
+    if (minus) value = (4294967296U - value) % 4294967296U;
+    const std::uint64_t low = value % 65536;
+    return {true,
+            static_cast<std::int16_t>(low >= 32768 ? static_cast<int>(low) - 65536 : static_cast<int>(low)),
+            i};
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ScriptedInput device(data, size);
     console::InStream in(device, nullptr);
     std::int16_t value = 77;
     const bool number = temperature::read_whole_number(in, value);
-    if (number == in.failed()) std::abort();
-    if (!number && value != 77) std::abort();
+    check(number != in.failed());
+    const bool at_end = in.at_end();
+
+    std::string text;
+    for (std::size_t i = 1; i < size && data[i] != 26; ++i)
+        if (data[i] != 13) text += static_cast<char>(data[i]);
+    const Expected want = model(text);
+    check(number == want.number);
+    check(value == (number ? want.value : 77));
+    // A failure where the input ended leaves the stream at its end too.
+    if (!number) check(at_end == (want.taken == text.size()));
+
+    std::string rest;
+    for (int c = in.peek(); c != console::InStream::end_of_input; c = in.peek()) {
+        rest += static_cast<char>(c);
+        in.advance();
+    }
+    check(rest == text.substr(want.taken));
     return 0;
 }

@@ -1,0 +1,162 @@
+// The input stream against a plain model of text mode: the system's reads come
+// in scripted sizes (EINTR and failed reads among them), CR and byte 26 may
+// stand anywhere, and peeks, advances and number starts are interleaved at
+// random. What the stream yields must be what the model makes of the bytes
+// read so far: CR dropped, nothing from the first 26 on. The stream reads only
+// when it holds nothing more, at most 512 bytes at a time, never after the end
+// of the input, and writes out its tied stream before it reads for a number.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/device.h"
+#include "console/input.h"
+#include "console/output.h"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool is_white_space(int c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+// What the consumer has seen; the script checks each read against it.
+struct Model {
+    std::string text;    // the bytes read so far as text mode shows them
+    bool ended = false;  // a read gave end of file or failed, or a 26 came
+    std::size_t taken = 0;
+    bool failed = false;
+    bool at_end = false;
+    bool in_advance = false;
+    bool in_begin = false;
+    bool tie_pending = false;
+};
+
+class ScriptedSystem final : public console::Device {
+   public:
+    ScriptedSystem(FuzzedDataProvider& script, Model& model) : script_(&script), model_(&model) {}
+
+    long read(unsigned char* buffer, std::size_t size) override {
+        Model& m = *model_;
+        check(!m.ended);       // nothing is read after the end
+        check(!m.in_advance);  // taking a byte never reads
+        // Nor while bytes are still held; a number start may have skipped white space.
+        for (std::size_t i = m.taken; i < m.text.size(); ++i)
+            check(m.in_begin && is_white_space(static_cast<unsigned char>(m.text[i])));
+        check(!m.tie_pending);  // the prompt goes out first
+        check(size >= 1 && size <= console::InStream::buffer_size);
+        std::memset(buffer, 0xA5, size);  // the whole buffer must be there
+
+        if (pending_.empty()) {
+            if (script_->remaining_bytes() == 0) return finish(0);
+            const auto kind = script_->ConsumeIntegral<std::uint8_t>();
+            if (kind == 255) return -EINTR;  // must be tried again, unseen
+            if (kind == 254) return finish(-EIO);
+            pending_ = script_->ConsumeBytesAsString(kind * 3U + 1U);
+            if (pending_.empty()) return finish(0);
+        }
+        const std::size_t count = pending_.size() < size ? pending_.size() : size;
+        std::memcpy(buffer, pending_.data(), count);
+        for (std::size_t i = 0; i < count && !m.ended; ++i) {
+            const char c = pending_[i];
+            if (c == 26) m.ended = true;
+            if (c != 13 && c != 26) m.text += c;
+        }
+        pending_.erase(0, count);
+        return static_cast<long>(count);
+    }
+    long write(const unsigned char*, std::size_t size) override { return static_cast<long>(size); }
+
+   private:
+    long finish(long result) {
+        model_->ended = true;
+        return result;
+    }
+
+    FuzzedDataProvider* script_;
+    Model* model_;
+    std::string pending_;  // what is left of the chunk being served
+};
+
+// Counts what reaches the system from the tied stream.
+class TieSystem final : public console::Device {
+   public:
+    explicit TieSystem(Model& model) : model_(&model) {}
+    long read(unsigned char*, std::size_t) override { return 0; }
+    long write(const unsigned char*, std::size_t size) override {
+        model_->tie_pending = false;
+        return static_cast<long>(size);
+    }
+
+   private:
+    Model* model_;
+};
+
+// One peek, checked against the model.
+int checked_peek(console::InStream& in, Model& m) {
+    const int c = in.peek();
+    if (m.taken < m.text.size()) {
+        check(c == static_cast<unsigned char>(m.text[m.taken]));
+    } else {
+        check(c == console::InStream::end_of_input && m.ended);
+        m.at_end = true;
+    }
+    return c;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider script(data, size);
+    Model m;
+    ScriptedSystem system(script, m);
+    TieSystem tie_system(m);
+    console::OutStream tie(tie_system, false);
+    console::InStream in(system, &tie);
+
+    // Actions come from the back of the script while it lasts, then the rest
+    // of the input is taken byte by byte, and the end must stay the end.
+    for (int after_end = 0; after_end < 3;) {
+        const unsigned action = script.remaining_bytes() > 0 ? script.ConsumeIntegral<std::uint8_t>() % 4 : 1;
+        if (action == 0) {
+            checked_peek(in, m);
+        } else if (action == 1) {
+            if (checked_peek(in, m) == console::InStream::end_of_input) {
+                ++after_end;
+            } else {
+                m.in_advance = true;
+                in.advance();
+                m.in_advance = false;
+                ++m.taken;
+            }
+        } else if (action == 2) {
+            tie.put('?');
+            m.tie_pending = true;
+            m.in_begin = true;
+            const bool number = in.begin_number();
+            m.in_begin = false;
+            check(!m.tie_pending);
+            while (m.taken < m.text.size() && is_white_space(static_cast<unsigned char>(m.text[m.taken])))
+                ++m.taken;
+            if (m.taken < m.text.size()) {
+                check(number);
+            } else {
+                check(!number && m.ended);
+                m.failed = true;
+                m.at_end = true;
+            }
+        } else {
+            // Peeking again changes nothing.
+            const int first = checked_peek(in, m);
+            check(in.peek() == first);
+        }
+        check(in.failed() == m.failed);
+        check(in.at_end() == m.at_end);
+    }
+    return 0;
+}
