@@ -1,8 +1,9 @@
 // The input stream against a plain model of text mode: the system's reads come
 // in scripted sizes (EINTR and failed reads among them), CR and byte 26 may
 // stand anywhere, and peeks, advances and number starts are interleaved at
-// random. What the stream yields must be what the model makes of the bytes
-// read so far: CR dropped, nothing from the first 26 on. The stream reads only
+// random, and so are looks at the held bytes and takes of several at once.
+// What the stream yields must be what the model makes of the bytes read so
+// far: CR dropped, nothing from the first 26 on. The stream reads only
 // when it holds nothing more, at most 512 bytes at a time, never after the end
 // of the input, and writes out its tied stream before it reads for a number.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "console/device.h"
@@ -122,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Actions come from the back of the script while it lasts, then the rest
     // of the input is taken byte by byte, and the end must stay the end.
     for (int after_end = 0; after_end < 3;) {
-        const unsigned action = script.remaining_bytes() > 0 ? script.ConsumeIntegral<std::uint8_t>() % 4 : 1;
+        const unsigned action = script.remaining_bytes() > 0 ? script.ConsumeIntegral<std::uint8_t>() % 5 : 1;
         if (action == 0) {
             checked_peek(in, m);
         } else if (action == 1) {
@@ -149,6 +151,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check(!number && m.ended);
                 m.failed = true;
                 m.at_end = true;
+            }
+        } else if (action == 4) {
+            // What is held shows the coming bytes as peeks would, never a CR,
+            // and nothing only at the end; some of it is taken at once.
+            const std::span<const unsigned char> held = in.held();
+            if (held.empty()) {
+                check(m.taken == m.text.size() && m.ended);
+                m.at_end = true;
+            } else {
+                check(held.size() <= m.text.size() - m.taken);
+                for (std::size_t i = 0; i < held.size(); ++i)
+                    check(held[i] == static_cast<unsigned char>(m.text[m.taken + i]));
+                const std::size_t count = script.ConsumeIntegralInRange<std::size_t>(0, held.size());
+                m.in_advance = true;
+                in.advance(count);
+                m.in_advance = false;
+                m.taken += count;
             }
         } else {
             // Peeking again changes nothing.
