@@ -224,8 +224,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (hardware_is_the_format || got.status != circle::ReadStatus::overflow) {
         check(got.rest == text.substr(want.taken));
     }
-    // A failure where the input ended leaves the stream at its end too.
+    // A failure where the input ended leaves the stream at its end too; a
+    // number, even one that ends there, leaves it unmarked.
     if (got.failed) check(got.at_end == (want.taken == text.size()));
+    if (number) check(!got.at_end);
     if (number) {
         check((got.bits >> 31) == (want.minus ? 1U : 0U));
 #if (defined(__x86_64__) || defined(__i386__)) && __SIZEOF_LONG_DOUBLE__ >= 10
