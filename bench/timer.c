@@ -129,11 +129,16 @@ int main(int argc, char** argv) {
     int piped = 0, peaks = 0;
     int opt;
     while ((opt = getopt(argc, argv, "+mn:i:p:")) != -1) {
-        if (opt == 'm') peaks = 1;
-        else if (opt == 'n') count = atol(optarg);
-        else if (opt == 'i') input = optarg, piped = 0;
-        else if (opt == 'p') input = optarg, piped = 1;
-        else return 2;
+        if (opt == 'm')
+            peaks = 1;
+        else if (opt == 'n')
+            count = atol(optarg);
+        else if (opt == 'i')
+            input = optarg, piped = 0;
+        else if (opt == 'p')
+            input = optarg, piped = 1;
+        else
+            return 2;
     }
     if (optind >= argc || count < 1) {
         fprintf(stderr, "usage: timer [-m] [-n COUNT] [-i FILE | -p FILE] PROGRAM [ARGUMENT...]\n");
@@ -167,7 +172,8 @@ int main(int argc, char** argv) {
         qsort(sizes, (size_t)count, sizeof *sizes, by_size);
         printf("%ld\n", sizes[count / 2]);
     } else {
-        const long long ns = (long long)(end.tv_sec - start.tv_sec) * 1000000000LL + (end.tv_nsec - start.tv_nsec);
+        const long long ns =
+            (long long)(end.tv_sec - start.tv_sec) * 1000000000LL + (end.tv_nsec - start.tv_nsec);
         printf("%lld %lld\n", ns, cpu_ns);
     }
     return 0;

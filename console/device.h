@@ -8,13 +8,13 @@ namespace console {
 // Streams reach the system only through a device, so tests can script one and
 // watch every read and write the system would see.
 class Device {
-public:
+   public:
     // Each returns the count of bytes moved, or -errno (a Windows error code
     // is given as the errno value of its POSIX counterpart).
     virtual long read(unsigned char* buffer, std::size_t size) = 0;
     virtual long write(const unsigned char* buffer, std::size_t size) = 0;
 
-protected:
+   protected:
     Device() = default;
     Device(const Device&) = default;
     Device& operator=(const Device&) = default;

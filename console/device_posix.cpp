@@ -13,7 +13,7 @@ namespace {
 
 // A descriptor, through POSIX read and write.
 class DescriptorDevice final : public Device {
-public:
+   public:
     explicit DescriptorDevice(int descriptor) : descriptor_(descriptor) {}
 
     long read(unsigned char* buffer, std::size_t size) override {
@@ -26,7 +26,7 @@ public:
         return count < 0 ? -errno : count;
     }
 
-private:
+   private:
     int descriptor_;
 };
 

@@ -18,7 +18,7 @@ struct HandleCalls {
 const HandleCalls& system_calls();
 
 class HandleDevice final : public Device {
-public:
+   public:
     // A missing handle (NULL, or INVALID_HANDLE_VALUE) is a device whose
     // every read and write fails.
     explicit HandleDevice(HANDLE handle, const HandleCalls& calls = system_calls())
@@ -30,7 +30,7 @@ public:
     // The console and NUL are character devices; files and pipes are not.
     bool is_character_device() const;
 
-private:
+   private:
     bool missing() const { return handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE; }
 
     HANDLE handle_;

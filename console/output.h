@@ -10,7 +10,7 @@
 namespace console {
 
 class OutStream {
-public:
+   public:
     static constexpr std::size_t buffer_size = 512;
 
     OutStream(Device& device, bool unit_buffered) : device_(&device), unit_buffered_(unit_buffered) {}
@@ -28,7 +28,7 @@ public:
     void flush();
     bool failed() const { return failed_; }
 
-private:
+   private:
     void store(const char* bytes, std::size_t count);
     void end_operation();
     void send(const unsigned char* bytes, std::size_t count);
