@@ -89,7 +89,8 @@ void multiply_small(BigInteger& a, std::uint32_t factor) {
 
 std::int32_t bit_length(const BigInteger& a) {
     if (a.size == 0) return 0;
-    return static_cast<std::int32_t>(32 * (a.size - 1)) + std::bit_width(a.limbs[a.size - 1]);
+    return static_cast<std::int32_t>(32 * (a.size - 1)) +
+           static_cast<std::int32_t>(std::bit_width(a.limbs[a.size - 1]));
 }
 
 bool less_than(const BigInteger& a, const BigInteger& b) {
@@ -107,8 +108,8 @@ void trim(BigInteger& a) {
 void subtract_from(BigInteger& a, const BigInteger& b) {
     std::uint32_t borrow = 0;
     for (std::size_t i = 0; i < a.size; ++i) {
-        const std::uint64_t taken = std::uint64_t{i < b.size ? b.limbs[i] : 0u} + borrow;
-        borrow = std::uint64_t{a.limbs[i]} < taken ? 1u : 0u;
+        const std::uint64_t taken = std::uint64_t{i < b.size ? b.limbs[i] : 0U} + borrow;
+        borrow = std::uint64_t{a.limbs[i]} < taken ? 1U : 0U;
         a.limbs[i] = static_cast<std::uint32_t>(std::uint64_t{a.limbs[i]} - taken);
     }
     trim(a);
