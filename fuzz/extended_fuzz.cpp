@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "circle/extended.h"
+#include "tests/support/host_extended.h"
 
 namespace {
 
@@ -39,24 +40,8 @@ Extended operand(const std::uint8_t* bytes) {
     return x;
 }
 
-// The x86 layout: significand in the low eight bytes, sign and exponent above.
-long double to_hardware(Extended x) {
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &x.significand, 8);
-    std::memcpy(bytes + 8, &x.sign_exponent, 2);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-Extended from_hardware(long double value) {
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &value, sizeof value);
-    Extended x{};
-    std::memcpy(&x.significand, bytes, 8);
-    std::memcpy(&x.sign_exponent, bytes + 8, 2);
-    return x;
-}
+using host::from_hardware;
+using host::to_hardware;
 
 bool overflow_raised() { return std::fetestexcept(FE_OVERFLOW) != 0; }
 

@@ -2,32 +2,17 @@
 // that every 512-byte boundary and short read gets its turn.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <string_view>
 
-#include "console/device.h"
+#include "tests/support/served_input.h"
 
-class ScriptedInput final : public console::Device {
+class ScriptedInput final : public ServedInput {
    public:
     // The first byte picks the largest read; the rest is the input.
     ScriptedInput(const std::uint8_t* data, std::size_t size)
-        : data_(size == 0 ? data : data + 1),
-          size_(size == 0 ? 0 : size - 1),
-          step_(size == 0 ? 1 : data[0] + 1U) {}
-
-    long read(unsigned char* buffer, std::size_t size) override {
-        const std::size_t count = std::min({size, step_, size_ - at_});
-        std::memcpy(buffer, data_ + at_, count);
-        at_ += count;
-        return static_cast<long>(count);
-    }
-    long write(const unsigned char*, std::size_t size) override { return static_cast<long>(size); }
-
-   private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t step_;
-    std::size_t at_ = 0;
+        : ServedInput(size == 0 ? std::string_view{}
+                                : std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1),
+                      size == 0 ? 1 : data[0] + 1U) {}
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "circle/wide.h"
+#include "tests/support/host_extended.h"
 
 namespace circle {
 
@@ -301,24 +302,8 @@ TEST(Classification, ExponentAndPredicates) {
 constexpr bool kHardwareIsTheFormat =
     std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384;
 
-// The x86 layout: significand in the low eight bytes, sign and exponent above.
-long double to_hardware(Extended x) {
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &x.significand, 8);
-    std::memcpy(bytes + 8, &x.sign_exponent, 2);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
-Extended from_hardware(long double value) {
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &value, sizeof value);
-    Extended x{};
-    std::memcpy(&x.significand, bytes, 8);
-    std::memcpy(&x.sign_exponent, bytes + 8, 2);
-    return x;
-}
+using host::from_hardware;
+using host::to_hardware;
 
 std::uint16_t x87_control_word() {
     std::uint16_t word;

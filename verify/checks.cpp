@@ -7,25 +7,16 @@
 #include "circle/real_reading.h"
 #include "circle/real_writing.h"
 #include "console/input.h"
+#include "tests/support/host_extended.h"
+#include "tests/support/served_input.h"
 #include "verify/oracle.h"
 #include "verify/reading_cases.h"
-#include "verify/scripted_device.h"
 
 namespace verify {
 
 namespace {
 
 bool is_finite(std::uint32_t bits) { return (bits & 0x7F800000) != 0x7F800000; }
-
-// Ours' extended value as the host holds it: the two share a layout.
-long double host_value(circle::Extended e) {
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &e.significand, 8);
-    std::memcpy(bytes + 8, &e.sign_exponent, 2);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
 
 // The ten bytes of the extended value, sign and exponent first.
 std::string hex(long double value) {
@@ -89,7 +80,7 @@ Outcome check_writing(std::uint32_t bits, std::string& report) {
     const oracle::Writing theirs = oracle::write(bits);
 
     circle::WritingState state = circle::scale_for_writing(value);
-    const long double scaled = host_value(state.m);
+    const long double scaled = host::to_hardware(state.m);
     const std::int16_t scaled_k = state.k;
     // The two things the digits rely on: the scaling brings m into [1, 10), and
     // after the rounding the first digit is 0 to 9.
@@ -98,7 +89,7 @@ Outcome check_writing(std::uint32_t bits, std::string& report) {
     std::int32_t first_digit = 0;
     if (!state.zero) {
         circle::round_for_writing(state, circle::fixed_notation(state.k));
-        rounded = host_value(state.m);
+        rounded = host::to_hardware(state.m);
         first_digit = circle::truncate(state.m);
     }
     const bool digit_ok = first_digit >= 0 && first_digit <= 9;
@@ -141,7 +132,7 @@ Outcome check_reading(std::uint64_t seed, std::uint64_t index, std::string& repo
     constexpr std::uint32_t before = 0x7FC0DEAD;
     const ReadingCase c = reading_case(seed, index);
 
-    ScriptedDevice device(c.input, c.largest);
+    ServedInput device(c.input, c.largest);
     console::InStream in(device, nullptr);
     circle::Single value{before};
     const circle::ReadStatus status = circle::read_real(in, value);

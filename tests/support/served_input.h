@@ -1,4 +1,5 @@
-// Serves a fixed input to an input stream in reads of at most a given size.
+// Serves a fixed input to an input stream in reads of at most a given size,
+// and takes every write whole.
 #pragma once
 
 #include <algorithm>
@@ -8,15 +9,13 @@
 
 #include "console/device.h"
 
-namespace verify {
-
-class ScriptedDevice final : public console::Device {
+class ServedInput : public console::Device {
    public:
-    ScriptedDevice(std::string_view input, std::size_t largest) : input_(input), largest_(largest) {}
+    ServedInput(std::string_view input, std::size_t largest) : input_(input), largest_(largest) {}
 
     long read(unsigned char* buffer, std::size_t size) override {
         const std::size_t count = std::min({size, largest_, input_.size() - at_});
-        std::memcpy(buffer, input_.data() + at_, count);
+        if (count != 0) std::memcpy(buffer, input_.data() + at_, count);  // an empty view may hold no pointer
         at_ += count;
         return static_cast<long>(count);
     }
@@ -27,5 +26,3 @@ class ScriptedDevice final : public console::Device {
     std::size_t largest_;
     std::size_t at_ = 0;
 };
-
-}  // namespace verify
