@@ -21,9 +21,11 @@ target_link_libraries(child_process PUBLIC util)
 function(add_process_test name)
   add_executable(${name} ${process_tests_dir}/${name}.cpp)
   target_link_libraries(${name} PRIVATE GTest::gtest_main child_process)
-  target_compile_definitions(${name} PRIVATE TOVISK="$<TARGET_FILE:tovisk>" QUANDEL="$<TARGET_FILE:quandel>"
-                                             BRISOLT="$<TARGET_FILE:brisolt>" PELMORA="$<TARGET_FILE:pelmora>"
-                                             BUFFERING_PROBE="$<TARGET_FILE:buffering_probe>")
+  # Each program's path as a macro of its name in capitals: TOVISK, PELMORA, ...
+  foreach(program IN LISTS console_programs ITEMS buffering_probe)
+    string(TOUPPER ${program} macro)
+    target_compile_definitions(${name} PRIVATE ${macro}="$<TARGET_FILE:${program}>")
+  endforeach()
   set(properties "")
   if(PROCESS_TESTS_ENVIRONMENT)
     set(properties PROPERTIES ENVIRONMENT "${PROCESS_TESTS_ENVIRONMENT}")
