@@ -138,8 +138,10 @@ Measured run_streamed(const char* program, const std::string& lead, const Piece&
 // its place: the same bytes, and no more memory for the longer one.
 TEST(Faults, AHundredMegabytesOfInputTakeNoMoreMemoryThanOneKilobyte) {
     // Pages of the program's files mapped in around a fault come and go with
-    // the page cache: a few dozen from one run to the next.
-    const long page_noise_kb = 256;
+    // the page cache: a few dozen from one run to the next. Under an emulator
+    // the figure is the emulator's, whose own heap grows with the time it runs
+    // (a few hundred kilobytes more for the longer run under load).
+    const long page_noise_kb = child_process::launcher().empty() ? 256 : 2048;
     const std::string blanks = " \n\t\n\n";  // blanks and empty lines
     const struct {
         const char* program;
