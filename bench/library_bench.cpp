@@ -14,25 +14,13 @@
 #include "console/device.h"
 #include "console/input.h"
 #include "temperature/integer_reading.h"
+#include "tests/support/rest_of.h"
+#include "tests/support/served_input.h"
 
 namespace {
 
-// Serves one text from memory, 512 bytes a read at most, as a file would.
-class MemoryInput final : public console::Device {
-   public:
-    explicit MemoryInput(const std::string& text) : text_(text) {}
-    long read(unsigned char* buffer, std::size_t size) override {
-        const std::size_t count = std::min(size, text_.size() - at_);
-        std::memcpy(buffer, text_.data() + at_, count);
-        at_ += count;
-        return static_cast<long>(count);
-    }
-    long write(const unsigned char* /*bytes*/, std::size_t size) override { return static_cast<long>(size); }
-
-   private:
-    const std::string& text_;
-    std::size_t at_ = 0;
-};
+// One text from memory, 512 bytes a read at most, as a file would serve it.
+ServedInput memory_input(const std::string& text) { return {text, 512}; }
 
 // Fixed operands, hidden from the optimiser.
 circle::Extended operand(std::int64_t numerator, std::int64_t denominator) {
@@ -70,7 +58,7 @@ BENCHMARK(real_writing)->Name("real_writing")->DenseRange(0, 2);
 
 void read_real(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
-        MemoryInput device(text);
+        ServedInput device = memory_input(text);
         console::InStream in(device, nullptr);
         circle::Single value{0};
         benchmark::DoNotOptimize(circle::read_real(in, value));
@@ -87,7 +75,7 @@ BENCHMARK_CAPTURE(read_real, long_zeros, "0." + std::string(100000, '0') + "1\n"
 
 void read_whole(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
-        MemoryInput device(text);
+        ServedInput device = memory_input(text);
         console::InStream in(device, nullptr);
         std::int16_t value = 0;
         benchmark::DoNotOptimize(temperature::read_whole_number(in, value));
@@ -122,7 +110,7 @@ const std::string& kibibyte(int kind) {
 void text_mode_skip(benchmark::State& state, int kind) {
     const std::string& text = kibibyte(kind);
     for (auto _ : state) {
-        MemoryInput device(text);
+        ServedInput device = memory_input(text);
         console::InStream in(device, nullptr);
         benchmark::DoNotOptimize(in.begin_number());
     }
@@ -135,13 +123,10 @@ BENCHMARK_CAPTURE(text_mode_skip, crlf, 1)->Name("text_mode_per_KiB/skip/crlf_li
 void text_mode_bytes(benchmark::State& state, int kind) {
     const std::string& text = kibibyte(kind);
     for (auto _ : state) {
-        MemoryInput device(text);
+        ServedInput device = memory_input(text);
         console::InStream in(device, nullptr);
         unsigned sum = 0;
-        for (int c = in.peek(); c != console::InStream::end_of_input; c = in.peek()) {
-            sum += static_cast<unsigned>(c);
-            in.advance();
-        }
+        support::take_rest(in, [&sum](int c) { sum += static_cast<unsigned>(c); });
         benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

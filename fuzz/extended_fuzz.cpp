@@ -18,9 +18,6 @@ using circle::Double;
 using circle::Extended;
 using circle::Single;
 
-constexpr bool hardware_is_the_format =
-    std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384;
-
 void check(bool condition) {
     if (!condition) std::abort();
 }
@@ -164,7 +161,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // operand near the first in exponent is likelier to round interestingly, so
 // one bit of the first byte puts it there.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (!hardware_is_the_format || size < 21) return 0;
+    if (!host::long_double_is_extended || size < 21) return 0;
     const unsigned which = data[0] % 8;
     const Extended a = operand(data + 1);
     Extended b = operand(data + 11);

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "console/input.h"
-#include "scripted_input.h"
 #include "temperature/integer_reading.h"
+#include "tests/support/rest_of.h"
+#include "tests/support/served_input.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ Expected model(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ScriptedInput device(data, size);
+    ServedInput device = ServedInput::of_fuzz_bytes(data, size);
     console::InStream in(device, nullptr);
     std::int16_t value = 77;
     const bool number = temperature::read_whole_number(in, value);
@@ -71,19 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool at_end = in.at_end();
 
     std::string text;
-    for (std::size_t i = 1; i < size && data[i] != 26; ++i)
-        if (data[i] != 13) text += static_cast<char>(data[i]);
+    for (const char c : device.input()) {
+        if (c == 26) break;
+        if (c != 13) text += c;
+    }
     const Expected want = model(text);
     check(number == want.number);
     check(value == (number ? want.value : 77));
     // A failure where the input ended leaves the stream at its end too.
     if (!number) check(at_end == (want.taken == text.size()));
 
-    std::string rest;
-    for (int c = in.peek(); c != console::InStream::end_of_input; c = in.peek()) {
-        rest += static_cast<char>(c);
-        in.advance();
-    }
-    check(rest == text.substr(want.taken));
+    check(support::rest_of(in) == text.substr(want.taken));
     return 0;
 }

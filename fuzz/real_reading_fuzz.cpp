@@ -12,7 +12,9 @@
 
 #include "circle/real_reading.h"
 #include "console/input.h"
-#include "scripted_input.h"
+#include "tests/support/host_extended.h"
+#include "tests/support/rest_of.h"
+#include "tests/support/served_input.h"
 
 namespace {
 
@@ -34,20 +36,12 @@ Outcome read_from(console::Device& device) {
     console::InStream in(device, nullptr);
     circle::Single value{untouched};
     const circle::ReadStatus status = circle::read_real(in, value);
-    Outcome outcome{status, value.bits, in.failed(), in.at_end(), ""};
-    for (int c = in.peek(); c != console::InStream::end_of_input; c = in.peek()) {
-        outcome.rest += static_cast<char>(c);
-        in.advance();
-    }
-    return outcome;
+    const bool failed = in.failed();
+    const bool at_end = in.at_end();
+    return {status, value.bits, failed, at_end, support::rest_of(in)};
 }
 
-#if (defined(__x86_64__) || defined(__i386__)) && __SIZEOF_LONG_DOUBLE__ >= 10
-constexpr bool hardware_is_the_format =
-    std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384;
-#else
-constexpr bool hardware_is_the_format = false;
-#endif
+constexpr bool hardware_is_the_format = host::long_double_is_extended;
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -202,7 +196,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ScriptedInput pieces(data, size);
+    ServedInput pieces = ServedInput::of_fuzz_bytes(data, size);
     const Outcome got = read_from(pieces);
     const bool number = got.status == circle::ReadStatus::number;
     check((got.status == circle::ReadStatus::no_number) == got.failed);
@@ -245,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 1) {
         std::vector<std::uint8_t> whole(data, data + size);
         whole[0] = 255;
-        ScriptedInput at_once(whole.data(), whole.size());
+        ServedInput at_once = ServedInput::of_fuzz_bytes(whole.data(), whole.size());
         const Outcome again = read_from(at_once);
         check(again.status == got.status && again.bits == got.bits && again.rest == got.rest &&
               again.at_end == got.at_end);

@@ -7,20 +7,10 @@
 
 #include "circle/extended.h"
 #include "circle/real_writing.h"
+#include "tests/support/host_extended.h"
 #include "verify/oracle.h"
 
 namespace {
-
-// The ten bytes of an extended value as the host holds it.
-bool same_bits(circle::Extended ours, long double theirs) {
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &theirs, sizeof theirs);
-    std::uint64_t significand;
-    std::uint16_t sign_exponent;
-    std::memcpy(&significand, bytes, 8);
-    std::memcpy(&sign_exponent, bytes + 8, 2);
-    return significand == ours.significand && sign_exponent == ours.sign_exponent;
-}
 
 [[noreturn]] void mismatch(std::uint32_t bits, const char* ours, const char* theirs, const char* what) {
     std::fprintf(stderr, "0x%08X: ours \"%s\", oracle's \"%s\": %s\n", bits, ours, theirs, what);
@@ -45,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     circle::WritingState state = circle::scale_for_writing(circle::Single{bits});
     if (state.zero != theirs.zero) mismatch(bits, ours, theirs.text, "zero differs");
     if (state.zero) return 0;
-    if (state.k != theirs.scaled_k || !same_bits(state.m, theirs.scaled_m))
+    if (state.k != theirs.scaled_k || !host::same_bits(state.m, theirs.scaled_m))
         mismatch(bits, ours, theirs.text, "k or m after the scaling differ");
     if (circle::less(state.m, circle::from_integer(1)) || !circle::less(state.m, circle::from_integer(10)))
         mismatch(bits, ours, theirs.text, "m after the scaling is outside [1, 10)");
     circle::round_for_writing(state, circle::fixed_notation(state.k));
-    if (state.k != theirs.rounded_k || !same_bits(state.m, theirs.rounded_m))
+    if (state.k != theirs.rounded_k || !host::same_bits(state.m, theirs.rounded_m))
         mismatch(bits, ours, theirs.text, "k or m after the rounding differ");
     const std::int32_t first = circle::truncate(state.m);
     if (first < 0 || first > 9) mismatch(bits, ours, theirs.text, "the first digit is not 0 to 9");

@@ -7,7 +7,8 @@
 
 #include "console/input.h"
 #include "console/output.h"
-#include "fake_device.h"
+#include "tests/support/fake_device.h"
+#include "tests/support/rest_of.h"
 
 namespace {
 
@@ -123,14 +124,7 @@ struct Input : testing::Test {
     console::InStream in{device, nullptr};
 
     // Everything the stream delivers, to the end.
-    std::string drain() {
-        std::string all;
-        for (int c = in.peek(); c != console::InStream::end_of_input; c = in.peek()) {
-            all += static_cast<char>(c);
-            in.advance();
-        }
-        return all;
-    }
+    std::string drain() { return support::rest_of(in); }
 };
 
 TEST_F(Input, TakesAtMostHalfAKilobyteFromTheSystemAtATime) {
@@ -180,12 +174,7 @@ TEST_F(Input, TextModeDropsCarriageReturnsAndStopsForGoodAtByte26) {
         log.clear();
         device.chunks = c.chunks;
         console::InStream fresh(device, nullptr);
-        std::string all;
-        for (int b = fresh.peek(); b != console::InStream::end_of_input; b = fresh.peek()) {
-            all += static_cast<char>(b);
-            fresh.advance();
-        }
-        EXPECT_EQ(all, c.delivered) << c.name;
+        EXPECT_EQ(support::rest_of(fresh), c.delivered) << c.name;
         EXPECT_EQ(log.size(), c.reads) << c.name;
         EXPECT_EQ(fresh.peek(), console::InStream::end_of_input) << c.name;
         EXPECT_EQ(log.size(), c.reads) << c.name << ": the end is final";
@@ -274,10 +263,7 @@ std::string take_all(console::InStream& in, Reader reader) {
     std::string taken;
     switch (reader) {
         case Reader::bytes:
-            for (int c = in.peek(); c != console::InStream::end_of_input; c = in.peek()) {
-                taken += static_cast<char>(c);
-                in.advance();
-            }
+            taken = support::rest_of(in);
             break;
         case Reader::held:
             for (auto held = in.held(); !held.empty(); held = in.held()) {

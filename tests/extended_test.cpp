@@ -299,9 +299,6 @@ TEST(Classification, ExponentAndPredicates) {
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__SIZEOF_LONG_DOUBLE__) && \
     __SIZEOF_LONG_DOUBLE__ >= 10
 
-constexpr bool kHardwareIsTheFormat =
-    std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384;
-
 using host::from_hardware;
 using host::to_hardware;
 
@@ -410,14 +407,14 @@ constexpr int kMismatchLimit = 10;
 class Hardware : public testing::Test {
    protected:
     void SetUp() override {
-        if (!kHardwareIsTheFormat) GTEST_SKIP() << "host has no 80-bit long double oracle";
+        if (!host::long_double_is_extended) GTEST_SKIP() << "host has no 80-bit long double oracle";
         saved_control_word_ = x87_control_word();
         set_x87_control_word(0x037F);
         ASSERT_EQ(std::fesetround(FE_TONEAREST), 0);
         std::feclearexcept(FE_ALL_EXCEPT);
     }
     void TearDown() override {
-        if (kHardwareIsTheFormat) set_x87_control_word(saved_control_word_);
+        if (host::long_double_is_extended) set_x87_control_word(saved_control_word_);
     }
 
    private:

@@ -8,20 +8,18 @@
 #include <vector>
 
 #include "child_process.h"
+#include "tests/support/dialogues.h"
 
 namespace {
 
 using child_process::Kind;
 using child_process::name_of;
 
-const std::string tovisk_asks = "Geben Sie die Tempreatur in Fahrenheit ein: ";
-const std::string tovisk_says = tovisk_asks + "Entspricht in Celsius: ";
-const std::string pelmora_asks = "Geben Sie den kreisradius ein: ";
-const std::string pelmora_says = pelmora_asks +
-                                 "Kreisgfl\x84"
-                                 "che betr\x84"
-                                 "gt ";
-const std::string fault_report = "Floating point error: Overflow.\r\nAbnormal program termination\r\n";
+using dialogue::fault_report;
+const std::string tovisk_asks = dialogue::tovisk_prompt;
+const std::string tovisk_says = tovisk_asks + dialogue::tovisk_label;
+const std::string pelmora_asks = dialogue::pelmora_prompt;
+const std::string pelmora_says = pelmora_asks + dialogue::pelmora_label;
 
 struct Expected {
     std::string out, err;

@@ -9,6 +9,7 @@
 #include "console/device_win32.h"
 #include "console/input.h"
 #include "console/output.h"
+#include "tests/support/rest_of.h"
 
 namespace {
 
@@ -167,12 +168,7 @@ TEST(HandleDevice, ReadsTakeHalfAKilobyteAtMostAndEndWhereTheInputEnds) {
         handle.errors = c.errors;
         console::HandleDevice device(handle.handle(), scripted_calls);
         console::InStream in(device, nullptr);
-        std::string all;
-        for (int b = in.peek(); b != console::InStream::end_of_input; b = in.peek()) {
-            all += static_cast<char>(b);
-            in.advance();
-        }
-        EXPECT_EQ(all, c.delivered) << c.name;
+        EXPECT_EQ(support::rest_of(in), c.delivered) << c.name;
         const std::size_t reads = handle.read_sizes.size();
         EXPECT_EQ(in.peek(), console::InStream::end_of_input) << c.name;
         EXPECT_EQ(handle.read_sizes.size(), reads) << c.name << ": the end is final";
@@ -250,12 +246,7 @@ TEST(HandleDevice, APipeWithoutItsOtherEndFailsAWriteAndEndsARead) {
     console::HandleDevice read_end(reader);
     console::InStream in(read_end, nullptr);
     ASSERT_TRUE(in.begin_number());
-    std::string all;
-    for (int b = in.peek(); b != console::InStream::end_of_input; b = in.peek()) {
-        all += static_cast<char>(b);
-        in.advance();
-    }
-    EXPECT_EQ(all, "212\n");
+    EXPECT_EQ(support::rest_of(in), "212\n");
     CloseHandle(reader);
 }
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "console/input.h"
-#include "fake_device.h"
+#include "tests/support/fake_device.h"
+#include "tests/support/rest_of.h"
 
 namespace {
 
@@ -39,10 +40,7 @@ TEST_P(WholeNumber, ReadsValueAndLeavesTheRest) {
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(in.failed(), !c.number);
 
-    std::string rest;
-    for (int b = in.peek(); b != console::InStream::end_of_input; in.advance(), b = in.peek())
-        rest += static_cast<char>(b);
-    EXPECT_EQ(rest, c.unread);
+    EXPECT_EQ(support::rest_of(in), c.unread);
 }
 
 struct Outcome {
@@ -68,8 +66,7 @@ Outcome read_chunks(const std::deque<std::string>& chunks) {
     outcome.number = temperature::read_whole_number(in, outcome.value);
     outcome.failed = in.failed();
     outcome.at_end = in.at_end();
-    for (int b = in.peek(); b != console::InStream::end_of_input; in.advance(), b = in.peek())
-        outcome.unread += static_cast<char>(b);
+    outcome.unread = support::rest_of(in);
     return outcome;
 }
 

@@ -21,6 +21,8 @@ target_link_libraries(child_process PUBLIC util)
 function(add_process_test name)
   add_executable(${name} ${process_tests_dir}/${name}.cpp)
   target_link_libraries(${name} PRIVATE GTest::gtest_main child_process)
+  # The dialogue texts from tests/support.
+  target_include_directories(${name} PRIVATE ${process_tests_dir}/..)
   # Each program's path as a macro of its name in capitals: TOVISK, PELMORA, ...
   foreach(program IN LISTS console_programs ITEMS buffering_probe)
     string(TOUPPER ${program} macro)

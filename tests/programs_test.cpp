@@ -9,20 +9,18 @@
 #include <vector>
 
 #include "child_process.h"
+#include "tests/support/dialogues.h"
 
 namespace {
 
 using child_process::Kind;
 using child_process::name_of;
 
-const std::string tovisk_prompt = "Geben Sie die Tempreatur in Fahrenheit ein: ";
-const std::string tovisk_label = "Entspricht in Celsius: ";
-const std::string pelmora_prompt = "Geben Sie den kreisradius ein: ";
-const std::string pelmora_label =
-    "Kreisgfl\x84"
-    "che betr\x84"
-    "gt ";
-const std::string fault_report = "Floating point error: Overflow.\r\nAbnormal program termination\r\n";
+using dialogue::fault_report;
+using dialogue::pelmora_label;
+using dialogue::pelmora_prompt;
+using dialogue::tovisk_label;
+using dialogue::tovisk_prompt;
 
 #ifdef UNDER_WINE
 // The programs are Windows programs under Wine, where a terminal is a Windows

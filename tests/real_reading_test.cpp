@@ -16,7 +16,9 @@
 #include "console/device.h"
 #include "console/input.h"
 #include "console/output.h"
-#include "fake_device.h"
+#include "tests/support/fake_device.h"
+#include "tests/support/host_extended.h"
+#include "tests/support/rest_of.h"
 
 namespace {
 
@@ -44,12 +46,9 @@ Outcome read_chunks(const std::deque<std::string>& chunks) {
     console::InStream in(device, nullptr);
     Single value{untouched};
     const ReadStatus status = circle::read_real(in, value);
-    Outcome outcome{status, value.bits, "", in.failed(), in.at_end()};
-    for (int c = in.peek(); c != console::InStream::end_of_input; c = in.peek()) {
-        outcome.unread += static_cast<char>(c);
-        in.advance();
-    }
-    return outcome;
+    const bool failed = in.failed();
+    const bool at_end = in.at_end();
+    return {status, value.bits, support::rest_of(in), failed, at_end};
 }
 
 Outcome read_text(const std::string& text) { return read_chunks({text}); }
@@ -358,10 +357,6 @@ TEST(RealReading, ExtremeExponentsScaleWithoutWrapping) {
 
 // The oracles below use the host's 80-bit long double, which does in hardware
 // what the reading does in software.
-bool host_has_extended() {
-    return std::numeric_limits<long double>::digits == 64 &&
-           std::numeric_limits<long double>::max_exponent == 16384;
-}
 
 std::uint32_t bits_of(float f) {
     std::uint32_t bits;
@@ -440,7 +435,7 @@ std::string random_digits(std::mt19937_64& random, std::size_t count) {
 // Texts of up to 50 digits, with and without point and exponent, against the
 // same steps done by the host's hardware.
 TEST(RealReading, MatchesTheStepsInHardwareExtended) {
-    if (!host_has_extended()) GTEST_SKIP() << "long double is not the 80-bit extended format here";
+    if (!host::long_double_is_extended) GTEST_SKIP() << "long double is not the 80-bit extended format here";
     std::mt19937_64 random(1729);
     for (int round = 0; round < 100000; ++round) {
         std::string text;

@@ -12,7 +12,8 @@
 
 #include "console/device.h"
 #include "console/output.h"
-#include "fake_device.h"
+#include "tests/support/fake_device.h"
+#include "tests/support/host_extended.h"
 
 namespace {
 
@@ -132,11 +133,6 @@ TEST(RealWriting, HalfUnitsAreTheNearestDoubles) {
     }
 }
 
-bool host_has_extended() {
-    return std::numeric_limits<long double>::digits == 64 &&
-           std::numeric_limits<long double>::max_exponent == 16384;
-}
-
 // The writing's steps in the host's 80-bit long double.
 std::string reference_text(std::uint32_t bits) {
     float f;
@@ -208,7 +204,7 @@ std::string reference_text(std::uint32_t bits) {
 // Every 2039th bit pattern of both signs, all exponents and the denormals, and
 // the neighbours of each power of ten, against the same steps in hardware.
 TEST(RealWriting, MatchesTheStepsInHardwareExtended) {
-    if (!host_has_extended()) GTEST_SKIP() << "long double is not the 80-bit extended format here";
+    if (!host::long_double_is_extended) GTEST_SKIP() << "long double is not the 80-bit extended format here";
     std::vector<std::uint32_t> values;
     for (std::uint32_t bits = 1; bits < 0x7F800000; bits += 2039) values.push_back(bits);
     for (int e = -45; e <= 38; ++e) {

@@ -8,6 +8,7 @@
 #include "circle/real_writing.h"
 #include "console/input.h"
 #include "tests/support/host_extended.h"
+#include "tests/support/rest_of.h"
 #include "tests/support/served_input.h"
 #include "verify/oracle.h"
 #include "verify/reading_cases.h"
@@ -18,28 +19,8 @@ namespace {
 
 bool is_finite(std::uint32_t bits) { return (bits & 0x7F800000) != 0x7F800000; }
 
-// The ten bytes of the extended value, sign and exponent first.
-std::string hex(long double value) {
-    std::uint64_t significand;
-    std::uint16_t sign_exponent;
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &value, sizeof value);
-    std::memcpy(&significand, bytes, 8);
-    std::memcpy(&sign_exponent, bytes + 8, 2);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04X:%016llX", sign_exponent,
-                  static_cast<unsigned long long>(significand));
-    return text;
-}
-
-// Bit for bit: the padding past the ten bytes is not compared.
-bool same(long double a, long double b) {
-    unsigned char x[sizeof(long double)];
-    unsigned char y[sizeof(long double)];
-    std::memcpy(x, &a, sizeof a);
-    std::memcpy(y, &b, sizeof b);
-    return std::memcmp(x, y, 10) == 0;
-}
+using host::hex;
+using host::same_bits;
 
 std::string format(circle::Single value) {
     char text[circle::real_text_size];
@@ -97,8 +78,8 @@ Outcome check_writing(std::uint32_t bits, std::string& report) {
     circle::format_real(value, ours);
 
     const bool steps_match = state.zero == theirs.zero && scaled_k == theirs.scaled_k &&
-                             same(scaled, theirs.scaled_m) && state.k == theirs.rounded_k &&
-                             same(rounded, theirs.rounded_m);
+                             same_bits(scaled, theirs.scaled_m) && state.k == theirs.rounded_k &&
+                             same_bits(rounded, theirs.rounded_m);
     if (in_range && digit_ok && steps_match && std::strcmp(ours, theirs.text) == 0) return Outcome::matched;
 
     add(report, "0x%08X: ours \"%s\", oracle's \"%s\"", bits, ours, theirs.text);
@@ -137,10 +118,7 @@ Outcome check_reading(std::uint64_t seed, std::uint64_t index, std::string& repo
     circle::Single value{before};
     const circle::ReadStatus status = circle::read_real(in, value);
     oracle::Reading ours{status == circle::ReadStatus::overflow, in.failed(), in.at_end(), value.bits, 0};
-    for (int b = in.peek(); b != console::InStream::end_of_input; b = in.peek()) {
-        in.advance();
-        ++ours.unread;
-    }
+    ours.unread = support::rest_of(in).size();
 
     const oracle::Reading theirs = oracle::read(c.input, before);
     const bool marks_match = ours.failed == theirs.failed && ours.at_end == theirs.at_end;
