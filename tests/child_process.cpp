@@ -187,7 +187,21 @@ Child::Child(const std::vector<std::string>& command, Kind input, Kind output, c
     std::vector<char*> argv;
     for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    const int failure = posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
+    // A launcher may tell how much memory the program held, in a file named here.
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) environment.push_back(*variable);
+    std::string report_variable;
+    if (!launcher().empty()) {
+        char name[] = "/tmp/console-memory-XXXXXX";
+        const int fd = mkstemp(name);
+        check(fd >= 0, "mkstemp");
+        close(fd);
+        memory_report_ = name;
+        report_variable = "CONSOLE_PROGRAMS_MEMORY_REPORT=" + memory_report_;
+        environment.push_back(report_variable.data());
+    }
+    environment.push_back(nullptr);
+    const int failure = posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     for (int fd : close_after_spawn) close(fd);
@@ -204,6 +218,7 @@ Child::~Child() {
     }
     for (int fd : {in_ == out_ ? -1 : in_, out_, err_, file_})
         if (fd >= 0) close(fd);
+    if (!memory_report_.empty()) unlink(memory_report_.c_str());
 }
 
 void Child::pump(int timeout_ms, bool until_writable) {
@@ -311,6 +326,11 @@ Result Child::finish() {
     result.out = out_bytes_;
     result.err = err_bytes_;
     result.status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    if (std::FILE* report = memory_report_.empty() ? nullptr : std::fopen(memory_report_.c_str(), "r")) {
+        long bytes = -1;
+        if (std::fscanf(report, "%ld", &bytes) == 1) result.reported_memory_kb = bytes / 1024;
+        std::fclose(report);
+    }
     return result;
 }
 

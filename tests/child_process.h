@@ -27,6 +27,9 @@ struct Result {
     std::string out;
     std::string err;
     int status = -1;  // the exit status, or 128 + the signal that ended it
+    // The program's memory at its end in KiB, as the launcher reports it (a
+    // WebAssembly module's linear memory, which never shrinks), or -1.
+    long reported_memory_kb = -1;
 };
 
 class Child {
@@ -64,7 +67,8 @@ class Child {
     int in_ = -1;   // our end of standard input, or -1
     int out_ = -1;  // our end of standard output (pipe or terminal), or -1
     int err_ = -1;
-    int file_ = -1;  // the regular file standard output went to
+    int file_ = -1;              // the regular file standard output went to
+    std::string memory_report_;  // where the launcher reports the memory, or ""
     bool ended_ = false;
     int status_ = -1;
     std::string out_bytes_, err_bytes_;

@@ -129,6 +129,8 @@ Measured run_streamed(const char* program, const std::string& lead, const Piece&
     if (child.wait_until_input_taken()) measured.peak_kb = child.peak_resident_kb();
     child.send(tail);
     measured.result = child.finish();
+    // Under a runtime that reports the program's own memory, that is what counts.
+    if (measured.result.reported_memory_kb >= 0) measured.peak_kb = measured.result.reported_memory_kb;
     return measured;
 }
 
@@ -167,7 +169,9 @@ TEST(Faults, AHundredMegabytesOfInputTakeNoMoreMemoryThanOneKilobyte) {
         expect_result(long_run.result, c.expected);
         ASSERT_GT(short_run.peak_kb, 0);
         ASSERT_GT(long_run.peak_kb, 0);
-        EXPECT_LE(long_run.peak_kb, short_run.peak_kb + page_noise_kb);
+        // A program's own memory, as a runtime reports it, has no such noise.
+        const bool reported = long_run.result.reported_memory_kb >= 0;
+        EXPECT_LE(long_run.peak_kb, short_run.peak_kb + (reported ? 0 : page_noise_kb));
     }
 }
 
