@@ -1,4 +1,4 @@
-// Any 32 bits as a single: our writing gives the hardware transcription's text,
+// Any 32 bits as a single: our writing gives the reference model's text,
 // and its scaling and rounding leave the mantissa where the digits need it.
 #include <cstdint>
 #include <cstdio>
@@ -8,20 +8,23 @@
 #include "circle/extended.h"
 #include "circle/real_writing.h"
 #include "tests/support/host_extended.h"
-#include "verify/oracle.h"
+#include "tests/support/reference.h"
 
 namespace {
 
 [[noreturn]] void mismatch(std::uint32_t bits, const char* ours, const char* theirs, const char* what) {
-    std::fprintf(stderr, "0x%08X: ours \"%s\", oracle's \"%s\": %s\n", bits, ours, theirs, what);
+    std::fprintf(stderr, "0x%08X: ours \"%s\", reference's \"%s\": %s\n", bits, ours, theirs, what);
     std::abort();
 }
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    reference::use_extended_precision();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool ready = (verify::oracle::use_extended_precision(), true);
-    (void)ready;
     if (size < 4) return 0;
     std::uint32_t bits;
     std::memcpy(&bits, data, 4);
@@ -29,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     char ours[circle::real_text_size];
     circle::format_real(circle::Single{bits}, ours);
-    const verify::oracle::Writing theirs = verify::oracle::write(bits);
+    const reference::Writing theirs = reference::write(bits);
     if (std::strcmp(ours, theirs.text) != 0) mismatch(bits, ours, theirs.text, "texts differ");
 
     circle::WritingState state = circle::scale_for_writing(circle::Single{bits});

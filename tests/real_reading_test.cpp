@@ -17,7 +17,6 @@
 #include "console/input.h"
 #include "console/output.h"
 #include "tests/support/fake_device.h"
-#include "tests/support/host_extended.h"
 #include "tests/support/rest_of.h"
 
 namespace {
@@ -355,109 +354,16 @@ TEST(RealReading, ExtremeExponentsScaleWithoutWrapping) {
     }
 }
 
-// The oracles below use the host's 80-bit long double, which does in hardware
-// what the reading does in software.
-
 std::uint32_t bits_of(float f) {
     std::uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
 }
 
-double squared_power(int j) {
-    double p = 1;
-    double q = 10;
-    while (j > 0) {
-        if ((j & 1) != 0) p = static_cast<double>(static_cast<long double>(p) * q);
-        j >>= 1;
-        if (j > 0) q = static_cast<double>(static_cast<long double>(q) * q);
-    }
-    return p;
-}
-
-// The reading's steps in long double, for texts whose decimal exponent lies in
-// -306 to 308; false for any other text.
-bool reference_read(const std::string& s, std::uint32_t& bits) {
-    std::size_t i = 0;
-    const auto digit_at = [&](std::size_t at) { return at < s.size() && s[at] >= '0' && s[at] <= '9'; };
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    long double d = 0;
-    long n = 0;
-    bool seen = false;
-    for (; digit_at(i); ++i, seen = true) d = d * 10 + (s[i] - '0');
-    if (i < s.size() && s[i] == '.')
-        for (++i; digit_at(i); ++i, seen = true, --n) d = d * 10 + (s[i] - '0');
-    if (!seen) return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        bool minus = false;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) minus = s[i++] == '-';
-        if (!digit_at(i)) return false;
-        long e = 0;
-        for (; digit_at(i); ++i)
-            if (e < 49320) e = e * 10 + (s[i] - '0');
-        n = minus ? std::max(n - e, -493200L) : std::min(n + e, 493200L);
-    }
-    const long double dmax = std::numeric_limits<double>::max();
-    long double v;
-    if (d == 0) {
-        v = 0;
-    } else if (n == 0) {
-        v = d;
-    } else if (n > 308) {
-        v = dmax;
-    } else if (n >= -306) {
-        const long double p = squared_power(static_cast<int>(n < 0 ? -n : n));
-        if (n < 0)
-            v = d / p;
-        else if (d > 1 && dmax / d < p)
-            v = dmax;
-        else
-            v = d * p;
-    } else {
-        return false;
-    }
-    if (negative) v = -v;
-    const long double smax = std::numeric_limits<float>::max();
-    bits = bits_of(v < -smax  ? -std::numeric_limits<float>::max()
-                   : v > smax ? std::numeric_limits<float>::max()
-                              : static_cast<float>(v));
-    return true;
-}
-
 std::string random_digits(std::mt19937_64& random, std::size_t count) {
     std::string digits;
     for (std::size_t i = 0; i < count; ++i) digits += static_cast<char>('0' + random() % 10);
     return digits;
-}
-
-// Texts of up to 50 digits, with and without point and exponent, against the
-// same steps done by the host's hardware.
-TEST(RealReading, MatchesTheStepsInHardwareExtended) {
-    if (!host::long_double_is_extended) GTEST_SKIP() << "long double is not the 80-bit extended format here";
-    std::mt19937_64 random(1729);
-    for (int round = 0; round < 100000; ++round) {
-        std::string text;
-        if (random() % 3 == 0) text += random() % 2 == 0 ? "-" : "+";
-        const std::size_t whole = random() % 26;
-        const std::size_t fraction = random() % 26;
-        text += random_digits(random, whole);
-        if (random() % 4 != 0)
-            text += "." + random_digits(random, fraction == 0 && whole == 0 ? 1 : fraction);
-        if (text.find_first_of("0123456789") == std::string::npos) text += "7";
-        // Mostly values about the single range, now and then far outside it.
-        const int magnitude =
-            random() % 5 == 0 ? static_cast<int>(random() % 640) - 320 : static_cast<int>(random() % 90) - 50;
-        const int typed = magnitude - static_cast<int>(whole);
-        if (random() % 8 != 0) text += (random() % 2 == 0 ? "e" : "E") + std::to_string(typed);
-        std::uint32_t expected;
-        if (!reference_read(text, expected)) continue;
-        SCOPED_TRACE(text);
-        const Outcome got = read_text(text);
-        ASSERT_EQ(got.status, ReadStatus::number);
-        ASSERT_EQ(got.bits, expected) << std::hex << "got 0x" << got.bits << ", want 0x" << expected;
-    }
 }
 
 // Texts of 400 to 700 digits with decimal exponents far below -307, against the

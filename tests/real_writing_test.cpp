@@ -2,18 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "console/device.h"
 #include "console/output.h"
 #include "tests/support/fake_device.h"
-#include "tests/support/host_extended.h"
 
 namespace {
 
@@ -130,94 +127,6 @@ TEST(RealWriting, HalfUnitsAreTheNearestDoubles) {
     for (int i = 0; i <= 20; ++i) {
         const std::string text = "5e-" + std::to_string(i + 1);
         EXPECT_EQ(circle::half_unit(i).bits, bits_of(std::strtod(text.c_str(), nullptr))) << text;
-    }
-}
-
-// The writing's steps in the host's 80-bit long double.
-std::string reference_text(std::uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    long double m = f;
-    std::string text;
-    if (m < 0) {
-        text = "-";
-        m = -m;
-    }
-    if (m == 0) return "0";
-    int k = std::ilogb(m) * 2466 / 8192;
-    long double t = 1;
-    long double q = 10;
-    for (int j = std::abs(k); j != 0;) {
-        if (j % 2 == 0) {
-            q = q * q;
-            j /= 2;
-        } else {
-            t = t * q;
-            j -= 1;
-        }
-    }
-    if (k > 0) m = m / t;
-    if (k < 0) m = m * t;
-    if (m < 1) {
-        m = m * 10;
-        --k;
-    }
-    if (m >= 10) {
-        m = m / 10;
-        ++k;
-    }
-    const bool fixed = k >= -4 && k <= 6;
-    const int r = fixed ? k + 6 : 6;
-    m = m + static_cast<long double>(std::strtod(("5e-" + std::to_string(r + 1)).c_str(), nullptr));
-    if (m > 10) {
-        m = m / 10;
-        ++k;
-    }
-    const auto digit = [&m] {
-        const int d = static_cast<int>(m);
-        m = (m - d) * 10;
-        return static_cast<char>('0' + d);
-    };
-    std::string body;
-    if (fixed) {
-        int c = k + 1;
-        if (c <= 0) body += '0';
-        for (int i = 0; i < c; ++i) body += digit();
-        body += '.';
-        for (int i = 0; i < 6; ++i) body += c < 0 ? (++c, '0') : digit();
-    } else {
-        body += digit();
-        body += '.';
-        for (int i = 0; i < 6; ++i) body += digit();
-    }
-    body.erase(body.find_last_not_of('0') + 1);
-    if (body.back() == '.') body.pop_back();
-    if (!fixed) {
-        const int magnitude = std::abs(k);
-        body += k < 0 ? "e-" : "e+";
-        body += static_cast<char>('0' + magnitude / 10);
-        body += static_cast<char>('0' + magnitude % 10);
-    }
-    return text + body;
-}
-
-// Every 2039th bit pattern of both signs, all exponents and the denormals, and
-// the neighbours of each power of ten, against the same steps in hardware.
-TEST(RealWriting, MatchesTheStepsInHardwareExtended) {
-    if (!host::long_double_is_extended) GTEST_SKIP() << "long double is not the 80-bit extended format here";
-    std::vector<std::uint32_t> values;
-    for (std::uint32_t bits = 1; bits < 0x7F800000; bits += 2039) values.push_back(bits);
-    for (int e = -45; e <= 38; ++e) {
-        const float power = std::strtof(("1e" + std::to_string(e)).c_str(), nullptr);
-        std::uint32_t bits;
-        std::memcpy(&bits, &power, sizeof bits);
-        for (std::uint32_t near = bits - 3; near != bits + 4; ++near)
-            if (near < 0x7F800000) values.push_back(near);
-    }
-    for (const std::uint32_t bits : values) {
-        for (const std::uint32_t sign : {0u, 0x80000000u}) {
-            ASSERT_EQ(format(bits | sign), reference_text(bits | sign)) << std::hex << "0x" << (bits | sign);
-        }
     }
 }
 

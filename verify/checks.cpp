@@ -8,9 +8,9 @@
 #include "circle/real_writing.h"
 #include "console/input.h"
 #include "tests/support/host_extended.h"
+#include "tests/support/reference.h"
 #include "tests/support/rest_of.h"
 #include "tests/support/served_input.h"
-#include "verify/oracle.h"
 #include "verify/reading_cases.h"
 
 namespace verify {
@@ -58,7 +58,7 @@ std::string shown(const std::string& text) {
 Outcome check_writing(std::uint32_t bits, std::string& report) {
     if (!is_finite(bits)) return Outcome::skipped;
     const circle::Single value{bits};
-    const oracle::Writing theirs = oracle::write(bits);
+    const reference::Writing theirs = reference::write(bits);
 
     circle::WritingState state = circle::scale_for_writing(value);
     const long double scaled = host::to_hardware(state.m);
@@ -98,9 +98,9 @@ Outcome check_area(std::uint32_t bits, std::string& report) {
     const bool overflow = circle::is_overflow(area);
     const std::string ours = overflow ? "overflow" : format(area);
 
-    const oracle::Area theirs = oracle::area(bits);
+    const reference::Area theirs = reference::area(bits);
     const std::string their_text =
-        theirs.overflow ? "overflow" : std::string(oracle::write(theirs.bits).text);
+        theirs.overflow ? "overflow" : std::string(reference::write(theirs.bits).text);
     if (overflow == theirs.overflow && (overflow || area.bits == theirs.bits) && ours == their_text)
         return Outcome::matched;
     add(report, "radius 0x%08X: ours area 0x%08X \"%s\", oracle's 0x%08X \"%s\"", bits,
@@ -117,18 +117,20 @@ Outcome check_reading(std::uint64_t seed, std::uint64_t index, std::string& repo
     console::InStream in(device, nullptr);
     circle::Single value{before};
     const circle::ReadStatus status = circle::read_real(in, value);
-    oracle::Reading ours{status == circle::ReadStatus::overflow, in.failed(), in.at_end(), value.bits, 0};
-    ours.unread = support::rest_of(in).size();
+    const bool failed = in.failed();
+    const bool at_end = in.at_end();
+    const reference::Reading ours{status == circle::ReadStatus::overflow, failed, at_end, value.bits,
+                                  support::rest_of(in)};
 
-    const oracle::Reading theirs = oracle::read(c.input, before);
+    const reference::Reading theirs = reference::read(c.input, before);
     const bool marks_match = ours.failed == theirs.failed && ours.at_end == theirs.at_end;
-    if (ours.overflow == theirs.overflow && ours.bits == theirs.bits && ours.unread == theirs.unread &&
+    if (ours.overflow == theirs.overflow && ours.bits == theirs.bits && ours.rest == theirs.rest &&
         marks_match)
         return Outcome::matched;
 
-    const auto describe = [](const oracle::Reading& r) {
+    const auto describe = [](const reference::Reading& r) {
         char text[120];
-        std::snprintf(text, sizeof text, "0x%08X, %zu unread%s%s%s", r.bits, r.unread,
+        std::snprintf(text, sizeof text, "0x%08X, %zu unread%s%s%s", r.bits, r.rest.size(),
                       r.failed ? ", failed" : "", r.at_end ? ", at end" : "", r.overflow ? ", overflow" : "");
         return std::string(text);
     };

@@ -1,4 +1,4 @@
-// The three checks: ours against the oracle, case by case.
+// The three checks: ours against the reference model, case by case.
 #pragma once
 
 #include <cstdint>

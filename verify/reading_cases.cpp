@@ -3,11 +3,13 @@
 #include <array>
 #include <string_view>
 
-#include "verify/big.h"
+#include "tests/support/big_nat.h"
 
 namespace verify {
 
 namespace {
+
+using reference::BigNat;
 
 class Random {
    public:

@@ -1,4 +1,4 @@
-#include "verify/oracle.h"
+#include "tests/support/reference.h"
 
 #include <bit>
 #include <cmath>
@@ -6,15 +6,15 @@
 #include <limits>
 #include <vector>
 
-#include "verify/big.h"
+#include "tests/support/big_nat.h"
 
 #if !defined(__x86_64__) && !defined(__i386__)
-#error "the oracle needs the x87 floating-point unit"
+#error "the reference model needs the x87 floating-point unit"
 #endif
 
 static_assert(std::numeric_limits<long double>::digits == 64, "long double must be the x87 extended format");
 
-namespace verify::oracle {
+namespace reference {
 
 void use_extended_precision() {
     unsigned short word = 0;
@@ -237,11 +237,11 @@ Reading read(std::string_view input, std::uint32_t before) {
     std::size_t i = 0;
     const auto next = [&]() -> int { return i < s.size() ? static_cast<unsigned char>(s[i]) : -1; };
 
-    Reading r{false, false, false, before, 0};
+    Reading r{false, false, false, before, ""};
     const auto fail = [&] {
         r.failed = true;
         r.at_end = i == s.size();
-        r.unread = s.size() - i;
+        r.rest = s.substr(i);
         return r;
     };
 
@@ -266,7 +266,7 @@ Reading read(std::string_view input, std::uint32_t before) {
     for (; is_digit(next());) {
         if (!take_digit(next())) {
             r.overflow = true;
-            r.unread = s.size() - i;
+            r.rest = s.substr(i);
             return r;
         }
     }
@@ -275,7 +275,7 @@ Reading read(std::string_view input, std::uint32_t before) {
         for (; is_digit(next());) {
             if (!take_digit(next())) {
                 r.overflow = true;
-                r.unread = s.size() - i;
+                r.rest = s.substr(i);
                 return r;
             }
             n = n - 1;
@@ -340,8 +340,8 @@ Reading read(std::string_view input, std::uint32_t before) {
         else
             r.bits = bits_of(static_cast<float>(v));
     }
-    r.unread = s.size() - i;
+    r.rest = s.substr(i);
     return r;
 }
 
-}  // namespace verify::oracle
+}  // namespace reference

@@ -1,12 +1,13 @@
-// A plain unsigned big integer for the verification: exact decimal texts of
-// binary fractions, and exact quotients where the reading's scaling is exact.
+// A plain unsigned big integer for the reference model and the verification:
+// exact quotients where the reading's scaling is exact, and exact decimal texts
+// of binary fractions.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace verify {
+namespace reference {
 
 class BigNat {
    public:
@@ -36,4 +37,4 @@ class BigNat {
     std::vector<std::uint32_t> limbs_;  // least significant first, no zero on top
 };
 
-}  // namespace verify
+}  // namespace reference

@@ -1,14 +1,18 @@
-// A second transcription of the writing, the area and the reading, in the
-// host's x87 extended arithmetic. It shares nothing with the code it checks.
+// The reference model: a second, literal transcription of the writing, the
+// area and the reading, step by step in the host's x87 extended arithmetic,
+// for the unit tests, the fuzz targets and verify alike. It shares no code,
+// constant or table with the code it checks. Only a host whose long double is
+// the x87 format builds it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-namespace verify::oracle {
+namespace reference {
 
-// Every thread that uses the oracle calls this first: the x87 control word is
+// Every thread that uses the model calls this first: the x87 control word is
 // per thread. 64-bit significands, round to nearest, all exceptions masked.
 void use_extended_precision();
 
@@ -35,11 +39,11 @@ struct Reading {
     bool failed;
     bool at_end;
     std::uint32_t bits;  // the variable afterwards
-    std::size_t unread;  // bytes the stream still delivers after the read
+    std::string rest;    // what the stream still delivers after the read
 };
 
 // Reads one real from `input`, the bytes as the system delivers them (so text
 // mode applies), into a variable holding `before`.
 Reading read(std::string_view input, std::uint32_t before);
 
-}  // namespace verify::oracle
+}  // namespace reference

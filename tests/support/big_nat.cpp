@@ -1,9 +1,9 @@
-#include "verify/big.h"
+#include "tests/support/big_nat.h"
 
 #include <algorithm>
 #include <bit>
 
-namespace verify {
+namespace reference {
 
 BigNat::BigNat(std::uint64_t value) {
     while (value != 0) {
@@ -132,4 +132,4 @@ std::string BigNat::decimal() const {
     return text;
 }
 
-}  // namespace verify
+}  // namespace reference

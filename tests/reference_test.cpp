@@ -1,0 +1,84 @@
+// The reading and the writing against the reference model: the same steps
+// done by the host's x87 hardware. Built only where long double is that format.
+#include "tests/support/reference.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "circle/real_reading.h"
+#include "circle/real_writing.h"
+#include "console/input.h"
+#include "tests/support/served_input.h"
+
+namespace {
+
+std::string random_digits(std::mt19937_64& random, std::size_t count) {
+    std::string digits;
+    for (std::size_t i = 0; i < count; ++i) digits += static_cast<char>('0' + random() % 10);
+    return digits;
+}
+
+// Texts of up to 50 digits, with and without point and exponent.
+TEST(RealReading, MatchesTheStepsInHardwareExtended) {
+    reference::use_extended_precision();
+    constexpr std::uint32_t untouched = 0x7FC0DEAD;
+    std::mt19937_64 random(1729);
+    for (int round = 0; round < 100000; ++round) {
+        std::string text;
+        if (random() % 3 == 0) text += random() % 2 == 0 ? "-" : "+";
+        const std::size_t whole = random() % 26;
+        const std::size_t fraction = random() % 26;
+        text += random_digits(random, whole);
+        if (random() % 4 != 0)
+            text += "." + random_digits(random, fraction == 0 && whole == 0 ? 1 : fraction);
+        if (text.find_first_of("0123456789") == std::string::npos) text += "7";
+        // Mostly values about the single range, now and then far outside it.
+        const int magnitude =
+            random() % 5 == 0 ? static_cast<int>(random() % 640) - 320 : static_cast<int>(random() % 90) - 50;
+        const int typed = magnitude - static_cast<int>(whole);
+        if (random() % 8 != 0) text += (random() % 2 == 0 ? "e" : "E") + std::to_string(typed);
+        const reference::Reading expected = reference::read(text, untouched);
+        SCOPED_TRACE(text);
+        ServedInput device(text, text.size());
+        console::InStream in(device, nullptr);
+        circle::Single value{untouched};
+        ASSERT_EQ(circle::read_real(in, value), circle::ReadStatus::number);
+        ASSERT_EQ(value.bits, expected.bits)
+            << std::hex << "got 0x" << value.bits << ", want 0x" << expected.bits;
+    }
+}
+
+std::string format(std::uint32_t bits) {
+    char text[circle::real_text_size];
+    const std::size_t length = circle::format_real(circle::Single{bits}, text);
+    return std::string(text, length);
+}
+
+// Every 2039th bit pattern of both signs, all exponents and the denormals, and
+// the neighbours of each power of ten.
+TEST(RealWriting, MatchesTheStepsInHardwareExtended) {
+    reference::use_extended_precision();
+    std::vector<std::uint32_t> values;
+    for (std::uint32_t bits = 1; bits < 0x7F800000; bits += 2039) values.push_back(bits);
+    for (int e = -45; e <= 38; ++e) {
+        const float power = std::strtof(("1e" + std::to_string(e)).c_str(), nullptr);
+        std::uint32_t bits;
+        std::memcpy(&bits, &power, sizeof bits);
+        for (std::uint32_t near = bits - 3; near != bits + 4; ++near)
+            if (near < 0x7F800000) values.push_back(near);
+    }
+    for (const std::uint32_t bits : values) {
+        for (const std::uint32_t sign : {0u, 0x80000000u}) {
+            ASSERT_EQ(format(bits | sign), reference::write(bits | sign).text)
+                << std::hex << "0x" << (bits | sign);
+        }
+    }
+}
+
+}  // namespace
