@@ -1,0 +1,34 @@
+# What a Windows user gets: the four .exe files at the top of a folder with
+# LICENSE.txt and README.txt (CR LF line ends, as Notepad wants them) and the
+# manual pages as HTML in doc/ (man/), as a ZIP and as an installer (MSI),
+# and their tests under Wine.
+foreach(text IN ITEMS ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/windows/README.txt)
+  get_filename_component(name ${text} NAME_WE)
+  configure_file(${text} ${CMAKE_CURRENT_BINARY_DIR}/windows/${name}.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows/${name}.txt DESTINATION .)
+endforeach()
+set(artefact_inputs)
+
+if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
+  # Every file of the folder, for both checks.
+  set(expected_files LICENSE.txt README.txt doc/index.html)
+  foreach(program IN LISTS console_programs)
+    list(APPEND expected_files ${program}.exe doc/en/${program}.html doc/de/${program}.html)
+  endforeach()
+  list(SORT expected_files)
+  list(JOIN expected_files "\n" expected_lines)
+  set(expected ${CMAKE_CURRENT_BINARY_DIR}/windows-files)
+  file(CONFIGURE OUTPUT ${expected} CONTENT "${expected_lines}\n" @ONLY)
+
+  # Each test under Wine starts from a Wine prefix of its own, made anew.
+  list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 wine_run)
+  foreach(check IN ITEMS zip)
+    set(prefix_${check} ${CMAKE_CURRENT_BINARY_DIR}/wine-prefix-${check})
+    add_test(NAME fresh_wine_prefix_${check} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fresh-wine-prefix ${wine_run}
+                                                     ${prefix_${check}})
+    set_tests_properties(fresh_wine_prefix_${check} PROPERTIES FIXTURES_SETUP wine_prefix_${check})
+  endforeach()
+  add_test(NAME zipped_programs COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-zip ${artefact_make-zip} ${expected}
+                                        ${CMAKE_CURRENT_BINARY_DIR}/zip-check ${wine_run} ${prefix_zip})
+  set_tests_properties(zipped_programs PROPERTIES FIXTURES_REQUIRED wine_prefix_zip)
+endif()
