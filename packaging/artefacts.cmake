@@ -7,4 +7,5 @@
 set(release_artefacts
     "linux|make-deb|console-programs_${PROJECT_VERSION}_amd64.deb"
     "linux|make-tarball|console-programs-${PROJECT_VERSION}-linux-x86_64.tar.xz"
-    "windows|make-zip|console-programs-${PROJECT_VERSION}-windows-x86_64.zip")
+    "windows|make-zip|console-programs-${PROJECT_VERSION}-windows-x86_64.zip"
+    "windows|make-msi|console-programs-${PROJECT_VERSION}-windows-x86_64.msi")
