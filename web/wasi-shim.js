@@ -1,0 +1,105 @@
+// Runs a WASI program in the page: descriptors 0 to 2 are the terminal, a
+// character device; fd_read waits for a typed line without blocking the
+// page, through the module's asyncify exports (the build adds them).
+'use strict';
+
+const WasiShim = (() => {
+  const success = 0;
+  const badDescriptor = 8; // EBADF
+  const characterDevice = 2; // __WASI_FILETYPE_CHARACTER_DEVICE
+
+  // proc_exit, thrown through the program back to run().
+  class Exit {
+    constructor(status) {
+      this.status = status;
+    }
+  }
+
+  // Runs `module` once and resolves to its exit status. `write(fd, bytes)`
+  // takes what it writes to 1 or 2; `input` is its LineDiscipline.
+  async function run(module, { write, input }) {
+    let exports = null;
+    let pending = null; // the line being waited for while the stack is unwound
+    let rewinding = false;
+    const view = () => new DataView(exports.memory.buffer);
+
+    // The (pointer, length) pairs of an iovec array.
+    function parts(iovs, count) {
+      const memory = view();
+      const list = [];
+      for (let i = 0; i < count; i++)
+        list.push([memory.getUint32(iovs + 8 * i, true), memory.getUint32(iovs + 8 * i + 4, true)]);
+      return list;
+    }
+
+    const imports = {
+      wasi_snapshot_preview1: {
+        fd_write(fd, iovs, count, written) {
+          if (fd !== 1 && fd !== 2) return badDescriptor;
+          let total = 0;
+          for (const [pointer, length] of parts(iovs, count)) {
+            write(fd, new Uint8Array(exports.memory.buffer, pointer, length).slice());
+            total += length;
+          }
+          view().setUint32(written, total, true);
+          return success;
+        },
+        fd_read(fd, iovs, count, read) {
+          if (rewinding) {
+            // Back in the call that waited: the line is there now.
+            exports.asyncify_stop_rewind();
+            rewinding = false;
+          }
+          if (fd !== 0) return badDescriptor;
+          if (!input.hasInput()) {
+            pending = input.nextLine();
+            exports.asyncify_start_unwind(asyncData);
+            return success;
+          }
+          let total = 0;
+          for (const [pointer, length] of parts(iovs, count)) {
+            const bytes = input.take(length);
+            new Uint8Array(exports.memory.buffer, pointer, bytes.length).set(bytes);
+            total += bytes.length;
+            if (bytes.length < length) break;
+          }
+          view().setUint32(read, total, true);
+          return success;
+        },
+        fd_filestat_get(fd, stat) {
+          if (fd > 2) return badDescriptor;
+          new Uint8Array(exports.memory.buffer, stat, 64).fill(0);
+          view().setUint8(stat + 16, characterDevice);
+          return success;
+        },
+        proc_exit(status) {
+          throw new Exit(status);
+        },
+      },
+    };
+
+    const instance = await WebAssembly.instantiate(module, imports);
+    exports = instance.exports;
+    // A page of its own beyond the program's memory holds the saved stack.
+    const asyncData = exports.memory.grow(1) * 65536;
+    view().setUint32(asyncData, asyncData + 8, true);
+    view().setUint32(asyncData + 4, asyncData + 65536, true);
+
+    for (;;) {
+      try {
+        exports._start();
+      } catch (error) {
+        if (error instanceof Exit) return error.status;
+        throw error;
+      }
+      if (pending === null) return 0; // main returned
+      exports.asyncify_stop_unwind();
+      await pending;
+      pending = null;
+      rewinding = true;
+      exports.asyncify_start_rewind(asyncData);
+    }
+  }
+
+  return { run };
+})();
