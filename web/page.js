@@ -59,16 +59,26 @@
       button.setAttribute('aria-pressed', String(button.dataset.program === program));
   }
 
+  // A program's module, fetched; a page opened as a file may not fetch, so
+  // there it comes as a script that holds it in base64.
+  function bytesOf(name) {
+    if (location.protocol !== 'file:')
+      return fetch(`programs/${name}.wasm`).then((response) => {
+        if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+        return response.arrayBuffer();
+      });
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = `programs/${name}.js`;
+      script.onload = () => resolve(Uint8Array.from(atob(window.consolePrograms[name]), (c) => c.charCodeAt(0)));
+      script.onerror = () => reject(new Error(script.src));
+      document.head.append(script);
+    });
+  }
+
   const modules = new Map(); // compiled once per page
   function load(name) {
-    if (!modules.has(name))
-      modules.set(
-        name,
-        fetch(`programs/${name}.wasm`).then((response) => {
-          if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
-          return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
-        }),
-      );
+    if (!modules.has(name)) modules.set(name, bytesOf(name).then((bytes) => WebAssembly.compile(bytes)));
     return modules.get(name);
   }
 

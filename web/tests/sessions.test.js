@@ -7,6 +7,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
+const { pathToFileURL } = require('node:url');
 const { chromium } = require('playwright-core');
 const { serve, chromiumArguments } = require('./site-server.js');
 
@@ -16,8 +17,8 @@ const area = 'Kreisgfläche beträgt ';
 const celsius = 'Entspricht in Celsius: ';
 
 // Each row: the program, the keys (text typed as it is, or a key name in
-// braces), the terminal's lines (blanks at their ends dropped) and the exit
-// status.
+// braces), the terminal's lines (blanks at their ends dropped), the exit
+// status, and 'file' where the page is opened as a file, not from a server.
 const sessions = {
   'pelmora 2': ['pelmora', ['2', '{Enter}'], [pelmoraPrompt + '2', area + '12.56636'], 0],
   'pelmora 1e39': [
@@ -57,6 +58,13 @@ const sessions = {
   'pelmora, Unicode': ['pelmora', ['€ä', '{Enter}'], [pelmoraPrompt + '?ä', area + '0'], 0],
   quandel: ['quandel', [], ['var1+10 ist 30'], 0],
   brisolt: ['brisolt', [], ['A       B'], 0],
+  'tovisk 212, the page opened as a file': [
+    'tovisk',
+    ['212', '{Enter}'],
+    [toviskPrompt + '212', celsius + '100'],
+    0,
+    'file',
+  ],
 };
 
 let server;
@@ -87,13 +95,14 @@ function screenText(page) {
   });
 }
 
-for (const [name, [program, keys, expected, expectedStatus]] of Object.entries(sessions)) {
+for (const [name, [program, keys, expected, expectedStatus, opened]] of Object.entries(sessions)) {
   test(name, async () => {
     const context = await browser.newContext({ locale: 'en-US' });
     const page = await context.newPage();
     page.setDefaultTimeout(10_000);
     try {
-      await page.goto(`${server.url}#${program}`);
+      const site = opened === 'file' ? pathToFileURL(path.join(process.env.SITE, 'index.html')).href : server.url;
+      await page.goto(`${site}#${program}`);
       // Typed once the program waits for input, as a user would.
       const prompt = { pelmora: pelmoraPrompt, tovisk: toviskPrompt }[program];
       if (prompt)
