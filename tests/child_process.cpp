@@ -6,16 +6,19 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "launcher.h"
 
@@ -29,14 +32,29 @@ void check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-int temporary_file(const std::string& contents) {
-    char name[] = "/tmp/console-test-XXXXXX";
-    const int fd = mkstemp(name);
+// A file in `directory` that holds `contents` and has gone from the
+// directory, open at `offset`.
+int temporary_file(const std::string& directory, const std::string& contents, off_t offset) {
+    std::string name = directory + "/console-test-XXXXXX";
+    const int fd = mkstemp(name.data());
     check(fd >= 0, "mkstemp");
-    unlink(name);
+    unlink(name.c_str());
     check(write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size()), "write");
-    lseek(fd, 0, SEEK_SET);
+    lseek(fd, offset, SEEK_SET);
     return fd;
+}
+
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Writes into a pipe until it takes no more; returns how much it took.
+std::size_t fill(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    const std::string page(4096, 'f');
+    std::size_t filled = 0;
+    for (ssize_t n = 0; (n = write(fd, page.data(), page.size())) > 0;) filled += static_cast<std::size_t>(n);
+    fcntl(fd, F_SETFL, flags);
+    return filled;
 }
 
 // Reads what is there now; false once the other side is gone.
@@ -75,9 +93,24 @@ std::string name_of(Kind kind) {
     return "?";
 }
 
+Setting plain(Kind input, Kind output, Kind error) {
+    Setting setting;
+    setting.input.kind = input;
+    setting.output.kind = output;
+    setting.error.kind = error;
+    return setting;
+}
+
 const std::vector<std::string>& launcher() {
     static const std::vector<std::string> words{CHILD_PROCESS_LAUNCHER};
     return words;
+}
+
+std::string why_no_trace() {
+    // An emulator makes system calls of its own, and strace would see those.
+    if (!launcher().empty()) return "the programs run under " + launcher()[0];
+    if (std::system("strace -V >/dev/null 2>&1") != 0) return "strace is not installed";
+    return "";
 }
 
 std::string shell_command(const std::vector<std::string>& command) {
@@ -94,12 +127,20 @@ std::string shell_command(const std::vector<std::string>& command) {
 }
 
 Child::Child(const std::vector<std::string>& command, Kind input, Kind output, const std::string& file_input,
-             Kind error) {
+             Kind error)
+    : Child(command, [&] {
+          Setting setting = plain(input, output, error);
+          setting.file_input = file_input;
+          return setting;
+      }()) {}
+
+Child::Child(const std::vector<std::string>& command, const Setting& setting) {
     // A program that ends before it has read all we offer must not end the test with it.
     signal(SIGPIPE, SIG_IGN);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     std::vector<int> close_after_spawn;
+    const Kind input = setting.input.kind, output = setting.output.kind;
 
     int terminal_master = -1, terminal_slave = -1;
     if (input == Kind::terminal || output == Kind::terminal) {
@@ -112,15 +153,22 @@ Child::Child(const std::vector<std::string>& command, Kind input, Kind output, c
         close_after_spawn.push_back(terminal_slave);
     }
 
-    auto attach = [&](Kind kind, int target, bool is_input) {
-        switch (kind) {
+    auto attach = [&](const Stream& stream, int target) {
+        const bool is_input = target == 0;
+        int& ours = is_input ? in_ : target == 1 ? out_ : err_;
+        int& file = target == 1 ? file_ : err_file_;
+        std::size_t& skip = target == 1 ? out_skip_ : err_skip_;
+        switch (stream.kind) {
             case Kind::file: {
-                const int fd = temporary_file(is_input ? file_input : "");
+                const std::string& contents = is_input ? setting.file_input : stream.lead;
+                const auto offset = static_cast<off_t>(is_input ? 0 : contents.size());
+                const int fd = temporary_file(setting.directory, contents, offset);
                 posix_spawn_file_actions_adddup2(&actions, fd, target);
                 if (is_input)
                     close_after_spawn.push_back(fd);
                 else
-                    file_ = fd;
+                    file = fd;
+                skip = is_input ? 0 : contents.size();
                 break;
             }
             case Kind::pipe:
@@ -128,16 +176,18 @@ Child::Child(const std::vector<std::string>& command, Kind input, Kind output, c
                 int ends[2];
                 check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
                 const int theirs = is_input ? ends[0] : ends[1];
-                const int ours = is_input ? ends[1] : ends[0];
                 posix_spawn_file_actions_adddup2(&actions, theirs, target);
                 close_after_spawn.push_back(theirs);
-                if (kind == Kind::closed_pipe)
-                    close(ours);
+                if (stream.nonblocking) set_nonblocking(theirs);
+                if (stream.full) skip = fill(theirs);
+                if (stream.kind == Kind::closed_pipe)
+                    close(is_input ? ends[1] : ends[0]);
                 else
-                    (is_input ? in_ : out_) = ours;
+                    ours = is_input ? ends[1] : ends[0];
                 break;
             }
             case Kind::terminal:
+                if (stream.nonblocking) set_nonblocking(terminal_slave);
                 posix_spawn_file_actions_adddup2(&actions, terminal_slave, target);
                 break;
             case Kind::null_device:
@@ -155,30 +205,25 @@ Child::Child(const std::vector<std::string>& command, Kind input, Kind output, c
                 break;
         }
     };
-    attach(input, 0, true);
-    attach(output, 1, false);
-    if (error == Kind::closed) {
-        attach(Kind::closed, 2, false);
-    } else {
-        int err_ends[2];
-        check(pipe2(err_ends, O_CLOEXEC) == 0, "pipe");
-        posix_spawn_file_actions_adddup2(&actions, err_ends[1], 2);
-        close_after_spawn.push_back(err_ends[1]);
-        err_ = err_ends[0];
-    }
+    attach(setting.input, 0);
+    attach(setting.output, 1);
+    attach(setting.error, 2);
     if (terminal_master >= 0) {
         fcntl(terminal_master, F_SETFD, FD_CLOEXEC);
+        terminal_master_ = terminal_master;
         if (input == Kind::terminal) in_ = terminal_master;
         if (output == Kind::terminal) out_ = terminal_master;
     }
 
-    // The child must start with SIGPIPE at its default: ending the program is
-    // what an unprotected write to a closed pipe would do.
+    // The child must start with SIGPIPE and SIGXFSZ at their defaults: ending
+    // the program is what an unprotected write to a closed pipe, or past the
+    // file-size limit, would do.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
@@ -201,7 +246,15 @@ Child::Child(const std::vector<std::string>& command, Kind input, Kind output, c
         environment.push_back(report_variable.data());
     }
     environment.push_back(nullptr);
+    // The child takes the limit with it; ours is back at once.
+    rlimit size_limit{};
+    getrlimit(RLIMIT_FSIZE, &size_limit);
+    if (setting.file_size_limit >= 0) {
+        const rlimit lowered{static_cast<rlim_t>(setting.file_size_limit), size_limit.rlim_max};
+        check(setrlimit(RLIMIT_FSIZE, &lowered) == 0, "setrlimit");
+    }
     const int failure = posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environment.data());
+    if (setting.file_size_limit >= 0) setrlimit(RLIMIT_FSIZE, &size_limit);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     for (int fd : close_after_spawn) close(fd);
@@ -216,7 +269,7 @@ Child::~Child() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {in_ == out_ ? -1 : in_, out_, err_, file_})
+    for (int fd : {in_ == out_ ? -1 : in_, out_, err_, file_, err_file_})
         if (fd >= 0) close(fd);
     if (!memory_report_.empty()) unlink(memory_report_.c_str());
 }
@@ -256,9 +309,9 @@ bool Child::running() {
 
 namespace {
 
-// The field of /proc/<pid>/status that begins with `key`, or "".
-std::string process_status(pid_t pid, const std::string& key) {
-    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+// The field of /proc/<pid>/<table> that begins with `key`, or "".
+std::string process_status(pid_t pid, const std::string& key, const char* table = "status") {
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/" + table).c_str(), "r");
     if (file == nullptr) return "";
     std::string value;
     char line[256];
@@ -273,13 +326,38 @@ std::string process_status(pid_t pid, const std::string& key) {
 bool Child::wait_until_input_taken() {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (running() && in_ >= 0 && std::chrono::steady_clock::now() < limit) {
-        int unread = -1;
-        // Sleeping with nothing left in the pipe: waiting in a read.
-        if (ioctl(in_, FIONREAD, &unread) == 0 && unread == 0) {
+        if (unread_input() == 0) {
+            // Sleeping with nothing left to read: waiting in a read.
             const std::string state = process_status(pid_, "State:");
             if (state.find_first_not_of(" \t") == state.find('S')) return true;
         }
         pump(5);
+    }
+    return false;
+}
+
+int Child::unread_input() const {
+    int unread = -1;
+    if (in_ != terminal_master_) {
+        ioctl(in_, FIONREAD, &unread);  // either end of a pipe tells
+        return unread;
+    }
+    // A terminal tells nothing of what is on its way to the program: what the
+    // program has read since the first send tells instead.
+    const long read_since = read_so_far() - read_at_first_send_;
+    return read_since >= static_cast<long>(sent_to_terminal_) ? 0 : 1;
+}
+
+long Child::read_so_far() const {
+    return std::strtol(process_status(pid_, "rchar:", "io").c_str(), nullptr, 10);
+}
+
+bool Child::wait_until_asleep() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (running() && std::chrono::steady_clock::now() < limit) {
+        const std::string state = process_status(pid_, "State:");
+        if (state.find_first_not_of(" \t") == state.find('S')) return true;
+        poll(nullptr, 0, 5);
     }
     return false;
 }
@@ -291,6 +369,10 @@ long Child::peak_resident_kb() const {
 }
 
 void Child::send(const std::string& bytes, bool close_after) {
+    if (in_ >= 0 && in_ == terminal_master_) {
+        if (sent_to_terminal_ == 0) read_at_first_send_ = read_so_far();
+        sent_to_terminal_ += bytes.size();
+    }
     std::size_t sent = 0;
     while (sent < bytes.size() && in_ >= 0) {
         const ssize_t n = write(in_, bytes.data() + sent, bytes.size() - sent);
@@ -307,6 +389,13 @@ void Child::send(const std::string& bytes, bool close_after) {
     }
 }
 
+void Child::hang_up() {
+    if (in_ < 0) return;
+    if (in_ == out_) out_ = -1;
+    close(in_);
+    in_ = -1;
+}
+
 Result Child::finish() {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (running() && std::chrono::steady_clock::now() < limit) pump(20);
@@ -318,13 +407,14 @@ Result Child::finish() {
     // Its last bytes, then the end of file (or EIO from a terminal nobody holds).
     const auto last = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while ((out_ >= 0 || err_ >= 0) && std::chrono::steady_clock::now() < last) pump(100);
-    if (file_ >= 0) {
-        lseek(file_, 0, SEEK_SET);
-        while (file_ >= 0) drain(file_, out_bytes_);
+    for (auto [file, bytes] : {std::pair{&file_, &out_bytes_}, std::pair{&err_file_, &err_bytes_}}) {
+        if (*file < 0) continue;
+        lseek(*file, 0, SEEK_SET);
+        while (*file >= 0) drain(*file, *bytes);
     }
     Result result;
-    result.out = out_bytes_;
-    result.err = err_bytes_;
+    result.out = out_bytes_.substr(std::min(out_skip_, out_bytes_.size()));
+    result.err = err_bytes_.substr(std::min(err_skip_, err_bytes_.size()));
     result.status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
     if (std::FILE* report = memory_report_.empty() ? nullptr : std::fopen(memory_report_.c_str(), "r")) {
         long bytes = -1;
@@ -336,8 +426,14 @@ Result Child::finish() {
 
 Result run(const std::vector<std::string>& command, Kind input, Kind output, const std::string& bytes,
            Kind error) {
-    Child child(command, input, output, bytes, error);
-    if (input == Kind::pipe || input == Kind::terminal) child.send(bytes);
+    return run(command, plain(input, output, error), bytes);
+}
+
+Result run(const std::vector<std::string>& command, const Setting& setting, const std::string& bytes) {
+    Setting with_input = setting;
+    with_input.file_input = bytes;
+    Child child(command, with_input);
+    if (setting.input.kind == Kind::pipe || setting.input.kind == Kind::terminal) child.send(bytes);
     return child.finish();
 }
 

@@ -32,6 +32,27 @@ struct Result {
     long reported_memory_kb = -1;
 };
 
+// A standard stream as the program finds it: its kind, and what a hostile
+// host may have done to it.
+struct Stream {
+    Kind kind = Kind::pipe;
+    bool nonblocking = false;  // O_NONBLOCK set on the open file the program gets
+    bool full = false;         // output to a pipe: filled to its capacity before the start
+    std::string lead;          // output to a file: what it holds before the program writes
+};
+
+// Everything about the process a test may choose. What the test put into an
+// output stream (a full pipe's filler, a file's lead) is not in the result.
+struct Setting {
+    Stream input, output, error;
+    std::string file_input;          // what a regular file on standard input holds
+    std::string directory = "/tmp";  // where the regular files are made
+    long file_size_limit = -1;       // the program's limit on the size of a file it writes, if not -1
+};
+
+// Standard streams of the kinds given, nothing hostile about them.
+Setting plain(Kind input, Kind output, Kind error = Kind::pipe);
+
 class Child {
    public:
     // `command` is the program and its arguments (the launcher goes before
@@ -39,6 +60,7 @@ class Child {
     // Standard error is a pipe the test reads, or closed.
     Child(const std::vector<std::string>& command, Kind input, Kind output,
           const std::string& file_input = "", Kind error = Kind::pipe);
+    Child(const std::vector<std::string>& command, const Setting& setting);
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     ~Child();
@@ -48,13 +70,20 @@ class Child {
     bool wait_for_output(std::size_t count);
     // Waits until the program has taken all input sent so far and sleeps in
     // a read; false if it ends first or takes longer than a generous limit.
+    // On a terminal it counts from the first send, which must find the
+    // program waiting already.
     bool wait_until_input_taken();
+    // Waits, taking none of its output, until the program sleeps (waiting
+    // for a stream); false if it ends first or takes longer than a generous limit.
+    bool wait_until_asleep();
     // The most memory the program has held resident so far, in KiB.
     long peak_resident_kb() const;
     // True while the process has not ended.
     bool running();
     // Sends input (pipe or terminal), then closes a pipe's end.
     void send(const std::string& bytes, bool close_after = true);
+    // Closes our end of the input: a terminal hangs up.
+    void hang_up();
     // Waits for the end and returns all output.
     Result finish();
 
@@ -62,13 +91,24 @@ class Child {
     // Collects output until `timeout_ms` pass, or also until input can be
     // written.
     void pump(int timeout_ms, bool until_writable = false);
+    // The bytes sent that the program has not read yet (on a terminal, 1 for
+    // some), or -1 if unknown.
+    int unread_input() const;
+    // The bytes the program has read by system calls so far, from anywhere.
+    long read_so_far() const;
 
     pid_t pid_ = -1;
     int in_ = -1;   // our end of standard input, or -1
     int out_ = -1;  // our end of standard output (pipe or terminal), or -1
     int err_ = -1;
+    int terminal_master_ = -1;  // our end of the terminal, if there is one
+    std::size_t sent_to_terminal_ = 0;
+    long read_at_first_send_ = 0;
     int file_ = -1;              // the regular file standard output went to
+    int err_file_ = -1;          // the regular file standard error went to
     std::string memory_report_;  // where the launcher reports the memory, or ""
+    // How many bytes of each output the test put there itself.
+    std::size_t out_skip_ = 0, err_skip_ = 0;
     bool ended_ = false;
     int status_ = -1;
     std::string out_bytes_, err_bytes_;
@@ -78,6 +118,10 @@ class Child {
 // programs run by themselves, an emulator and its options otherwise.
 const std::vector<std::string>& launcher();
 
+// Why strace cannot watch the programs' own system calls here, or nothing if
+// it can.
+std::string why_no_trace();
+
 // A shell command line that runs `command` as Child would: the launcher's
 // words, then the command, each quoted for the shell.
 std::string shell_command(const std::vector<std::string>& command);
@@ -85,5 +129,7 @@ std::string shell_command(const std::vector<std::string>& command);
 // Runs `command` with `bytes` offered on standard input and collects its output.
 Result run(const std::vector<std::string>& command, Kind input, Kind output, const std::string& bytes,
            Kind error = Kind::pipe);
+// The same in a chosen setting.
+Result run(const std::vector<std::string>& command, const Setting& setting, const std::string& bytes);
 
 }  // namespace child_process

@@ -334,14 +334,6 @@ std::vector<std::string> traced_calls(const char* program, Kind input, Kind outp
     return calls;
 }
 
-// Why the system calls cannot be watched here, or nothing if they can.
-std::string why_no_trace() {
-    // An emulator makes system calls of its own, and strace would see those.
-    if (!child_process::launcher().empty()) return "the programs run under " + child_process::launcher()[0];
-    if (std::system("strace -V >/dev/null 2>&1") != 0) return "strace is not installed";
-    return "";
-}
-
 using Calls = std::vector<std::string>;
 
 struct Traced {
@@ -356,7 +348,7 @@ struct Traced {
 // one write at the end; input is taken 512 bytes at a time and only while the
 // number goes on, and byte 26 ends it for good.
 TEST(SystemCalls, EachProgramMakesTheCallsItsDialogueNeedsAndNoOthers) {
-    if (const std::string why = why_no_trace(); !why.empty())
+    if (const std::string why = child_process::why_no_trace(); !why.empty())
         GTEST_SKIP() << why << ": their own system calls cannot be watched";
     const std::string blanks(1300, ' ');
     const Traced cases[] = {
@@ -439,7 +431,7 @@ TEST(SystemCalls, EachProgramMakesTheCallsItsDialogueNeedsAndNoOthers) {
 }
 
 TEST(SystemCalls, AFailedWriteIsTheLastOneTried) {
-    if (const std::string why = why_no_trace(); !why.empty())
+    if (const std::string why = child_process::why_no_trace(); !why.empty())
         GTEST_SKIP() << why << ": their own system calls cannot be watched";
     EXPECT_EQ(traced_calls(BRISOLT, Kind::pipe, Kind::closed_pipe, ""), (Calls{"stat1", "write1 5 = -1"}));
 }
