@@ -10,7 +10,9 @@ namespace console {
 class Device {
    public:
     // Each returns the count of bytes moved, or -errno (a Windows error code
-    // is given as the errno value of its POSIX counterpart).
+    // is given as the errno value of its POSIX counterpart). A call blocks
+    // until it can move bytes: an interrupted one is made again, and a
+    // handle that is not ready is waited on, so -EINTR and -EAGAIN never come.
     virtual long read(unsigned char* buffer, std::size_t size) = 0;
     virtual long write(const unsigned char* buffer, std::size_t size) = 0;
 

@@ -9,7 +9,7 @@ namespace console {
 namespace {
 
 // A descriptor, through fd_read and fd_write. WASI's error numbers are the C
-// library's errno values on this target.
+// library's errno values on this target. An interrupted call is made again.
 class DescriptorDevice final : public Device {
    public:
     constexpr explicit DescriptorDevice(__wasi_fd_t descriptor) : descriptor_(descriptor) {}
@@ -17,14 +17,16 @@ class DescriptorDevice final : public Device {
     long read(unsigned char* buffer, std::size_t size) override {
         const __wasi_iovec_t part{buffer, size};
         __wasi_size_t count = 0;
-        const __wasi_errno_t error = __wasi_fd_read(descriptor_, &part, 1, &count);
+        __wasi_errno_t error = __WASI_ERRNO_INTR;
+        while (error == __WASI_ERRNO_INTR) error = __wasi_fd_read(descriptor_, &part, 1, &count);
         return error != 0 ? -static_cast<long>(error) : static_cast<long>(count);
     }
 
     long write(const unsigned char* buffer, std::size_t size) override {
         const __wasi_ciovec_t part{buffer, size};
         __wasi_size_t count = 0;
-        const __wasi_errno_t error = __wasi_fd_write(descriptor_, &part, 1, &count);
+        __wasi_errno_t error = __WASI_ERRNO_INTR;
+        while (error == __WASI_ERRNO_INTR) error = __wasi_fd_write(descriptor_, &part, 1, &count);
         return error != 0 ? -static_cast<long>(error) : static_cast<long>(count);
     }
 

@@ -1,6 +1,5 @@
 #include "console/input.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "console/scan.h"
@@ -70,17 +69,15 @@ void InStream::settle() {
 
 bool InStream::refill() {
     next_ = clean_ = held_ = 0;
-    while (!ended_ && held_ == 0) {
-        const long count = device_->read(buffer_, buffer_size);
-        if (count == -EINTR) continue;
-        if (count <= 0) {
-            // End of file and a failed read alike: nothing more will come.
-            ended_ = true;
-            break;
-        }
-        held_ = static_cast<std::size_t>(count);
+    if (ended_) return false;
+    const long count = device_->read(buffer_, buffer_size);
+    if (count <= 0) {
+        // End of file and a failed read alike: nothing more will come.
+        ended_ = true;
+        return false;
     }
-    return held_ != 0;
+    held_ = static_cast<std::size_t>(count);
+    return true;
 }
 
 }  // namespace console

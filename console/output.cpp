@@ -1,6 +1,5 @@
 #include "console/output.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace console {
@@ -57,7 +56,6 @@ void OutStream::flush() {
 void OutStream::send(const unsigned char* bytes, std::size_t count) {
     while (count != 0) {
         const long written = device_->write(bytes, count);
-        if (written == -EINTR) continue;
         if (written <= 0) {
             failed_ = true;  // sticky: all later output is dropped without a word
             return;

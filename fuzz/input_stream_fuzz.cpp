@@ -1,5 +1,5 @@
 // The input stream against a plain model of text mode: the system's reads come
-// in scripted sizes (EINTR and failed reads among them), CR and byte 26 may
+// in scripted sizes (failed reads among them), CR and byte 26 may
 // stand anywhere, and peeks, advances and number starts are interleaved at
 // random, and so are looks at the held bytes and takes of several at once.
 // What the stream yields must be what the model makes of the bytes read so
@@ -57,8 +57,7 @@ class ScriptedSystem final : public console::Device {
         if (pending_.empty()) {
             if (script_->remaining_bytes() == 0) return finish(0);
             const auto kind = script_->ConsumeIntegral<std::uint8_t>();
-            if (kind == 255) return -EINTR;  // must be tried again, unseen
-            if (kind == 254) return finish(-EIO);
+            if (kind >= 254) return finish(-EIO);
             pending_ = script_->ConsumeBytesAsString(kind * 3U + 1U);
             if (pending_.empty()) return finish(0);
         }

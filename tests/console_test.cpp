@@ -60,9 +60,8 @@ TEST_F(Output, OnlyLineFeedsChange) {
     EXPECT_EQ(device.written(), expected);
 }
 
-TEST_F(Output, ShortWritesAreCompletedAndInterruptedOnesRetried) {
+TEST_F(Output, ShortWritesAreCompleted) {
     device.write_limit = 3;
-    device.write_results = {-EINTR, 0, -EINTR};
     console::OutStream out(device, true);
     out.write("Geben Sie\n");
     EXPECT_EQ(device.written(), "Geben Sie\r\n");
@@ -181,11 +180,12 @@ TEST_F(Input, TextModeDropsCarriageReturnsAndStopsForGoodAtByte26) {
     }
 }
 
-TEST_F(Input, InterruptedReadsAreRetriedAndAFailedReadEndsTheInput) {
-    device.read_results = {-EINTR, 0, -EIO};
+TEST_F(Input, AFailedReadEndsTheInputForGood) {
+    device.read_results = {0, -EIO};
     device.chunks = {"5", "6"};
     EXPECT_EQ(drain(), "5");
-    EXPECT_EQ(log.size(), 3U);
+    EXPECT_EQ(in.peek(), console::InStream::end_of_input);
+    EXPECT_EQ(log.size(), 2U);
 }
 
 TEST_F(Input, ANumberStartsByWritingOutTheTiedStreamThenSkipsWhiteSpace) {
