@@ -1,9 +1,16 @@
 // The programs as processes in the conditions a user seldom makes on purpose:
 // standard streams closed, input that ends at once, inputs of a hundred
-// megabytes.
+// megabytes, descriptors a hostile host hands over.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +21,7 @@ namespace {
 
 using child_process::Kind;
 using child_process::name_of;
+using child_process::Setting;
 
 using dialogue::fault_report;
 const std::string tovisk_asks = dialogue::tovisk_prompt;
@@ -34,6 +42,22 @@ constexpr bool closed_streams_testable = false;
 #else
 constexpr bool closed_streams_testable = true;
 #endif
+
+// Why the hostile descriptors of a POSIX host cannot be handed to the
+// programs here, or nothing if they can.
+#if defined(UNDER_WINE)
+constexpr const char* no_hostile_descriptors =
+    "Windows has no non-blocking descriptors, file-size limits or hung-up terminals";
+#elif defined(UNDER_WASI)
+constexpr const char* no_hostile_descriptors =
+    "the WebAssembly runtime meets them itself: it neither waits on a non-blocking descriptor nor "
+    "survives a file-size limit or a hung-up terminal";
+#else
+constexpr const char* no_hostile_descriptors = "";
+#endif
+// Where each program start is slow, a disk fills up at the places that matter
+// only, not at every byte.
+constexpr bool slow_starts = *no_hostile_descriptors != 0;
 
 void expect_result(const child_process::Result& result, const Expected& expected) {
     EXPECT_EQ(result.out, expected.out);
@@ -172,6 +196,249 @@ TEST(Faults, AHundredMegabytesOfInputTakeNoMoreMemoryThanOneKilobyte) {
         // A program's own memory, as a runtime reports it, has no such noise.
         const bool reported = long_run.result.reported_memory_kb >= 0;
         EXPECT_LE(long_run.peak_kb, short_run.peak_kb + (reported ? 0 : page_noise_kb));
+    }
+}
+
+// A hostile descriptor and what a program must make of it.
+struct Hostile {
+    std::string name;
+    const char* program;
+    Setting setting;
+    // Each piece is sent once the program waits for more; a pipe is closed
+    // after the last, a terminal hung up if `hang_up`.
+    std::vector<std::string> typed;
+    Expected expected;
+    bool hang_up = false;
+};
+
+child_process::Result run_hostile(const Hostile& c) {
+    child_process::Child child({c.program}, c.setting);
+    if (c.setting.output.full || c.setting.error.full) {
+        // A full pipe is read only once the program waits for it.
+        child.send(c.typed.empty() ? "" : c.typed.front());
+        child.wait_until_asleep();
+        return child.finish();
+    }
+    for (const std::string& piece : c.typed) {
+        child.wait_until_input_taken();
+        child.send(piece, false);
+    }
+    child.wait_until_input_taken();
+    if (c.hang_up)
+        child.hang_up();
+    else if (c.setting.input.kind == Kind::pipe)
+        child.send("");
+    return child.finish();
+}
+
+Setting nonblocking_input(Kind input) {
+    Setting setting = child_process::plain(input, Kind::pipe);
+    setting.input.nonblocking = true;
+    return setting;
+}
+
+Setting full_nonblocking(bool output) {
+    Setting setting = child_process::plain(Kind::pipe, Kind::pipe);
+    child_process::Stream& stream = output ? setting.output : setting.error;
+    stream.nonblocking = stream.full = true;
+    return setting;
+}
+
+Setting file_size_limit(long limit, bool output) {
+    Setting setting =
+        child_process::plain(Kind::pipe, output ? Kind::file : Kind::pipe, output ? Kind::pipe : Kind::file);
+    setting.file_size_limit = limit;
+    return setting;
+}
+
+// A program, what it is given, and everything it writes then.
+struct Dialogue {
+    const char* program;
+    std::string typed;
+    std::string out, err;
+    int status;
+    std::size_t first;  // where its first write ends (the prompt, the report's first line), or 0
+};
+
+const Dialogue dialogues[] = {
+    {TOVISK, "212\n", tovisk_says + "100\r\n", "", 0, tovisk_asks.size()},
+    {PELMORA, "2\n", pelmora_says + "12.56636\r\n", "", 0, pelmora_asks.size()},
+    {QUANDEL, "", "var1+10 ist 30", "", 0, 0},
+    {BRISOLT, "", "A\tB\r\n", "", 0, 0},
+};
+// The fault report, on standard error.
+const Dialogue fault{PELMORA, "1e39\n", pelmora_asks, fault_report, 3, 33};
+
+// The sizes at which to cut what a dialogue writes (standard error for the
+// fault report): nothing, one byte, after the prompt, one byte short.
+std::vector<std::size_t> limits(const Dialogue& d) {
+    const std::size_t whole = d.status == 0 ? d.out.size() : d.err.size();
+    std::vector<std::size_t> sizes{0, 1, whole - 1};
+    if (d.first != 0) sizes.insert(sizes.begin() + 2, d.first);
+    return sizes;
+}
+
+// Each program waits on a non-blocking descriptor as on a blocking one, and
+// finds the end of the input, a failed read or a failed write where a
+// blocking descriptor would show it.
+TEST(Faults, HostileDescriptorsLoseNothing) {
+    std::vector<Hostile> cases;
+    for (const Kind input : {Kind::pipe, Kind::terminal}) {
+        const Setting setting = nonblocking_input(input);
+        const std::string from = "non-blocking " + name_of(input) + ", ";
+        cases.push_back({from + "late", TOVISK, setting, {"212\n"}, {tovisk_says + "100\r\n", "", 0}});
+        cases.push_back({from + "split", TOVISK, setting, {"21", "2\n"}, {tovisk_says + "100\r\n", "", 0}});
+        cases.push_back({from + "split", TOVISK, setting, {"0", "x20\n"}, {tovisk_says + "0\r\n", "", 0}});
+        cases.push_back(
+            {from + "split", PELMORA, setting, {"1e", "3\n"}, {pelmora_says + "3141590\r\n", "", 0}});
+    }
+    for (const Dialogue& d : dialogues)
+        cases.push_back(
+            {"full non-blocking output", d.program, full_nonblocking(true), {d.typed}, {d.out, "", 0}});
+    cases.push_back({"full non-blocking error",
+                     fault.program,
+                     full_nonblocking(false),
+                     {fault.typed},
+                     {fault.out, fault.err, 3}});
+    // A read that fails after data has come ends the input there.
+    cases.push_back({"terminal hung up after 5",
+                     TOVISK,
+                     child_process::plain(Kind::terminal, Kind::file),
+                     {"5"},
+                     {tovisk_says + "-15\r\n", "", 0},
+                     true});
+    // A file-size limit: the write fails as on a full disk.
+    for (const Dialogue& d : dialogues) {
+        for (const std::size_t limit : limits(d)) {
+            cases.push_back({"output limited to " + std::to_string(limit),
+                             d.program,
+                             file_size_limit(static_cast<long>(limit), true),
+                             {d.typed},
+                             {d.out.substr(0, limit), "", 0}});
+        }
+    }
+    for (const std::size_t limit : limits(fault)) {
+        cases.push_back({"errors limited to " + std::to_string(limit),
+                         fault.program,
+                         file_size_limit(static_cast<long>(limit), false),
+                         {fault.typed},
+                         {fault.out, fault.err.substr(0, limit), 3}});
+    }
+    if (*no_hostile_descriptors != 0) GTEST_SKIP() << no_hostile_descriptors;
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " on " + c.name + ", " + testing::PrintToString(c.typed));
+        expect_result(run_hostile(c), c.expected);
+    }
+}
+
+void write_file(const char* name, const std::string& text) {
+    const int fd = open(name, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (write(fd, text.data(), text.size()) < 0) {
+        // The mount that needs it fails then, and says why.
+    }
+    close(fd);
+}
+
+// A file system of one page, mounted in a mount namespace of this test
+// process's own (and of a user namespace, where only that allows it).
+class OnePageDisk {
+   public:
+    OnePageDisk() {
+        if (unshare(CLONE_NEWNS) != 0) {
+            const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+                why = std::string("no mount namespace: ") + std::strerror(errno);
+                return;
+            }
+            write_file("/proc/self/setgroups", "deny");
+            write_file("/proc/self/uid_map", "0 " + uid + " 1");
+            write_file("/proc/self/gid_map", "0 " + gid + " 1");
+        }
+        char name[] = "/tmp/console-disk-XXXXXX";
+        // Private, so that the mount is seen nowhere else.
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || mkdtemp(name) == nullptr) {
+            why = std::string("no private mount: ") + std::strerror(errno);
+            return;
+        }
+        directory = name;
+        struct statvfs size {};
+        if (mount("tmpfs", name, "tmpfs", 0, "size=4k") != 0 || statvfs(name, &size) != 0) {
+            why = std::string("no tmpfs: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+        capacity = size.f_blocks * size.f_frsize;
+    }
+    OnePageDisk(const OnePageDisk&) = delete;
+    OnePageDisk& operator=(const OnePageDisk&) = delete;
+    ~OnePageDisk() {
+        if (mounted_) umount(directory.c_str());
+        if (!directory.empty()) rmdir(directory.c_str());
+    }
+
+    std::string why;  // empty once it is mounted
+    std::string directory;
+    std::size_t capacity = 0;
+
+   private:
+    bool mounted_ = false;
+};
+
+// A disk that fills up at any byte of the output: what came before that byte
+// is written, nothing after it, and the end is as it would have been.
+TEST(Faults, ADiskThatFillsUpAnywhereKeepsWhatCameBefore) {
+    OnePageDisk disk;
+    if (!disk.why.empty()) GTEST_SKIP() << "no small disk to fill: " << disk.why;
+    std::vector<Dialogue> all(std::begin(dialogues), std::end(dialogues));
+    all.push_back(fault);
+    for (const Dialogue& d : all) {
+        const bool on_error = d.status != 0;
+        const std::string& whole = on_error ? d.err : d.out;
+        std::vector<std::size_t> places = limits(d);
+        places.push_back(whole.size());
+        if (!slow_starts) {
+            places.clear();
+            for (std::size_t room = 0; room <= whole.size(); ++room) places.push_back(room);
+        }
+        for (const std::size_t room : places) {
+            Setting setting = child_process::plain(Kind::pipe, on_error ? Kind::pipe : Kind::file,
+                                                   on_error ? Kind::file : Kind::pipe);
+            setting.directory = disk.directory;
+            (on_error ? setting.error : setting.output).lead = std::string(disk.capacity - room, 'f');
+            SCOPED_TRACE(std::string(d.program) + " with room for " + std::to_string(room) + " bytes");
+            const auto result = child_process::run({d.program}, setting, d.typed);
+            const std::string kept = whole.substr(0, room);
+            expect_result(result, {on_error ? d.out : kept, on_error ? kept : d.err, d.status});
+        }
+    }
+}
+
+// strace fails calls on the programs' standard streams, and on them alone:
+// every read and write once with EINTR; or every read and write once with
+// EAGAIN, and every wait for readiness once with EINTR. An interrupted call
+// is made again, a refused one waited for, and nothing changes.
+TEST(Faults, InterruptedAndRefusedCallsAreMadeAgain) {
+    if (const std::string why = child_process::why_no_trace(); !why.empty())
+        GTEST_SKIP() << why << ": no calls can be failed";
+    // The descriptors as strace names them: a pipe by its inode.
+    const std::string inject =
+        "ASAN_OPTIONS=detect_leaks=0 exec strace -o /dev/null -e trace=read,write,poll"
+        " -P \"$(readlink /proc/$$/fd/0)\" -P \"$(readlink /proc/$$/fd/1)\" -P \"$(readlink /proc/$$/fd/2)\""
+        " -e inject=read,write:error=";
+    const std::string scripts[] = {
+        inject + "EINTR:when=1+2 \"$0\"",
+        inject + "EAGAIN:when=1+2 -e inject=poll:error=EINTR:when=1+2 \"$0\"",
+    };
+    std::vector<Dialogue> all(std::begin(dialogues), std::end(dialogues));
+    all.push_back(fault);
+    for (const std::string& script : scripts) {
+        for (const Dialogue& d : all) {
+            SCOPED_TRACE(std::string(d.program) + " under " + script.substr(script.rfind("-e inject")));
+            expect_result(
+                child_process::run({"sh", "-c", script, d.program}, Kind::pipe, Kind::pipe, d.typed),
+                {d.out, d.err, d.status});
+        }
     }
 }
 
