@@ -11,7 +11,4 @@ namespace temperature {
 // left as it was and the stream is marked failed. What follows stays unread.
 bool read_whole_number(console::InStream& in, std::int16_t& value);
 
-// (fahrenheit - 32) * 5 / 9, truncated toward zero.
-std::int16_t fahrenheit_to_celsius(std::int16_t fahrenheit);
-
 }  // namespace temperature

@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "console/streams.h"
+#include "temperature/conversion.h"
 #include "temperature/integer_reading.h"
 
 int main() {

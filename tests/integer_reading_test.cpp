@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/input.h"
+#include "temperature/conversion.h"
 #include "tests/support/fake_device.h"
 #include "tests/support/rest_of.h"
 
