@@ -59,15 +59,15 @@ constexpr int count_leading_zeros(Wide m) {
 
 // The full product, from the four products of the 32-bit halves.
 constexpr Wide wide_product(std::uint64_t a, std::uint64_t b) {
-    constexpr std::uint64_t kHalf = 0xFFFFFFFF;
-    std::uint64_t low_low = (a & kHalf) * (b & kHalf);
-    std::uint64_t low_high = (a & kHalf) * (b >> 32);
-    std::uint64_t high_low = (a >> 32) * (b & kHalf);
+    constexpr std::uint64_t low_half = 0xFFFFFFFF;
+    std::uint64_t low_low = (a & low_half) * (b & low_half);
+    std::uint64_t low_high = (a & low_half) * (b >> 32);
+    std::uint64_t high_low = (a >> 32) * (b & low_half);
     std::uint64_t high_high = (a >> 32) * (b >> 32);
     // Bits 32 to 95 before their carries: three terms below 2^32 each, so no overflow.
-    std::uint64_t middle = (low_low >> 32) + (low_high & kHalf) + (high_low & kHalf);
+    std::uint64_t middle = (low_low >> 32) + (low_high & low_half) + (high_low & low_half);
     return {high_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32),
-            (middle << 32) | (low_low & kHalf)};
+            (middle << 32) | (low_low & low_half)};
 }
 
 struct WideDivision {
@@ -81,18 +81,18 @@ namespace wide_detail {
 // the divisor's top bit is set and remainder < divisor, so the digit fits in 32 bits.
 // Returns the digit and leaves the new remainder in place.
 constexpr std::uint64_t divide_digit(std::uint64_t& remainder, std::uint64_t next, std::uint64_t divisor) {
-    constexpr std::uint64_t kBase = std::uint64_t{1} << 32;
+    constexpr std::uint64_t base = std::uint64_t{1} << 32;
     std::uint64_t divisor_high = divisor >> 32;
-    std::uint64_t divisor_low = divisor & (kBase - 1);
+    std::uint64_t divisor_low = divisor & (base - 1);
     // Dividing by the divisor's top digit alone overestimates by at most 2. The test
     // against the low digit is exact while the partial remainder fits in a digit;
     // once it does not, the estimate is already right.
     std::uint64_t digit = remainder / divisor_high;
     std::uint64_t partial = remainder % divisor_high;
-    while (digit >= kBase || digit * divisor_low > ((partial << 32) | next)) {
+    while (digit >= base || digit * divisor_low > ((partial << 32) | next)) {
         --digit;
         partial += divisor_high;
-        if (partial >= kBase) break;
+        if (partial >= base) break;
     }
     // The true remainder is below the divisor, so arithmetic modulo 2^64 gives it exactly.
     remainder = ((remainder << 32) | next) - digit * divisor;

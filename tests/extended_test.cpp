@@ -46,21 +46,21 @@ std::string hex(T x) {
     return testing::PrintToString(x);
 }
 
-constexpr Extended kPlusZero{0x0000, 0};
-constexpr Extended kMinusZero{0x8000, 0};
-constexpr Extended kOne{0x3FFF, 0x8000000000000000};
-constexpr Extended kOnePlusUlp{0x3FFF, 0x8000000000000001};
-constexpr Extended kTwoMinusUlp{0x3FFF, 0xFFFFFFFFFFFFFFFF};
-constexpr Extended kOneMinusHalfUlp{0x3FFE, 0xFFFFFFFFFFFFFFFF};
-constexpr Extended kHalf{0x3FFE, 0x8000000000000000};
-constexpr Extended kTwo{0x4000, 0x8000000000000000};
-constexpr Extended kThree{0x4000, 0xC000000000000000};
-constexpr Extended kLargest{0x7FFE, 0xFFFFFFFFFFFFFFFF};
-constexpr Extended kSmallestNormal{0x0001, 0x8000000000000000};
-constexpr Extended kLargestDenormal{0x0000, 0x7FFFFFFFFFFFFFFF};
-constexpr Extended kSmallestDenormal{0x0000, 0x0000000000000001};
-constexpr Extended kInfinity{0x7FFF, 0x8000000000000000};
-constexpr Extended kMinusInfinity{0xFFFF, 0x8000000000000000};
+constexpr Extended plus_zero{0x0000, 0};
+constexpr Extended minus_zero{0x8000, 0};
+constexpr Extended one{0x3FFF, 0x8000000000000000};
+constexpr Extended one_plus_ulp{0x3FFF, 0x8000000000000001};
+constexpr Extended two_minus_ulp{0x3FFF, 0xFFFFFFFFFFFFFFFF};
+constexpr Extended one_minus_half_ulp{0x3FFE, 0xFFFFFFFFFFFFFFFF};
+constexpr Extended half{0x3FFE, 0x8000000000000000};
+constexpr Extended two{0x4000, 0x8000000000000000};
+constexpr Extended three{0x4000, 0xC000000000000000};
+constexpr Extended largest{0x7FFE, 0xFFFFFFFFFFFFFFFF};
+constexpr Extended smallest_normal{0x0001, 0x8000000000000000};
+constexpr Extended largest_denormal{0x0000, 0x7FFFFFFFFFFFFFFF};
+constexpr Extended smallest_denormal{0x0000, 0x0000000000000001};
+constexpr Extended plus_infinity{0x7FFF, 0x8000000000000000};
+constexpr Extended minus_infinity{0xFFFF, 0x8000000000000000};
 
 // ---------------------------------------------------------------------------
 // Hand-worked results: they hold on every host.
@@ -87,50 +87,49 @@ TEST_P(Arithmetic, GivesTheRoundedBits) {
 INSTANTIATE_TEST_SUITE_P(
     HandWorked, Arithmetic,
     testing::Values(
-        BinaryCase{"tie rounds to the even one", add, kOne, bits(0x3FBF, 0x8000000000000000), kOne},
-        BinaryCase{"tie rounds up to even", add, kOnePlusUlp, bits(0x3FBF, 0x8000000000000000),
+        BinaryCase{"tie rounds to the even one", add, one, bits(0x3FBF, 0x8000000000000000), one},
+        BinaryCase{"tie rounds up to even", add, one_plus_ulp, bits(0x3FBF, 0x8000000000000000),
                    bits(0x3FFF, 0x8000000000000002)},
-        BinaryCase{"bit beyond both words breaks the tie", add, kOne, bits(0x3FBF, 0x8000000000000001),
-                   kOnePlusUlp},
-        BinaryCase{"carry out of the significand", add, kTwoMinusUlp, bits(0x3FBF, 0x8000000000000000), kTwo},
-        BinaryCase{"cancellation is +0", subtract, negate(kThree), negate(kThree), kPlusZero},
-        BinaryCase{"negative zeros add to -0", add, kMinusZero, kMinusZero, kMinusZero},
-        BinaryCase{"-0 minus +0 is -0", subtract, kMinusZero, kPlusZero, kMinusZero},
-        BinaryCase{"zeros of both signs add to +0", add, kPlusZero, kMinusZero, kPlusZero},
-        BinaryCase{"massive cancellation is exact", subtract, kOne, kOneMinusHalfUlp,
+        BinaryCase{"bit beyond both words breaks the tie", add, one, bits(0x3FBF, 0x8000000000000001),
+                   one_plus_ulp},
+        BinaryCase{"carry out of the significand", add, two_minus_ulp, bits(0x3FBF, 0x8000000000000000), two},
+        BinaryCase{"cancellation is +0", subtract, negate(three), negate(three), plus_zero},
+        BinaryCase{"negative zeros add to -0", add, minus_zero, minus_zero, minus_zero},
+        BinaryCase{"-0 minus +0 is -0", subtract, minus_zero, plus_zero, minus_zero},
+        BinaryCase{"zeros of both signs add to +0", add, plus_zero, minus_zero, plus_zero},
+        BinaryCase{"massive cancellation is exact", subtract, one, one_minus_half_ulp,
                    bits(0x3FBF, 0x8000000000000000)},
-        BinaryCase{"difference tie goes to the power of two", subtract, kOne,
-                   bits(0x3FBE, 0x8000000000000000), kOne},
-        BinaryCase{"borrow from a far bit breaks the tie", subtract, kOne, bits(0x3FBE, 0x8000000000000001),
-                   kOneMinusHalfUlp},
-        BinaryCase{"product becomes denormal", multiply, kSmallestNormal, kHalf,
+        BinaryCase{"difference tie goes to the power of two", subtract, one, bits(0x3FBE, 0x8000000000000000),
+                   one},
+        BinaryCase{"borrow from a far bit breaks the tie", subtract, one, bits(0x3FBE, 0x8000000000000001),
+                   one_minus_half_ulp},
+        BinaryCase{"product becomes denormal", multiply, smallest_normal, half,
                    bits(0x0000, 0x4000000000000000)},
-        BinaryCase{"denormal tie to even", multiply, bits(0x0001, 0x8000000000000001), kHalf,
+        BinaryCase{"denormal tie to even", multiply, bits(0x0001, 0x8000000000000001), half,
                    bits(0x0000, 0x4000000000000000)},
-        BinaryCase{"denormal tie up", multiply, bits(0x0001, 0x8000000000000003), kHalf,
+        BinaryCase{"denormal tie up", multiply, bits(0x0001, 0x8000000000000003), half,
                    bits(0x0000, 0x4000000000000002)},
-        BinaryCase{"half the smallest denormal is -0", multiply, kSmallestDenormal, negate(kHalf),
-                   kMinusZero},
-        BinaryCase{"three quarters of it rounds up", multiply, kSmallestDenormal,
+        BinaryCase{"half the smallest denormal is -0", multiply, smallest_denormal, negate(half), minus_zero},
+        BinaryCase{"three quarters of it rounds up", multiply, smallest_denormal,
                    bits(0xBFFE, 0xC000000000000000), bits(0x8000, 0x0000000000000001)},
-        BinaryCase{"denormal rounds up to the smallest normal", multiply, kLargestDenormal, kOnePlusUlp,
-                   kSmallestNormal},
+        BinaryCase{"denormal rounds up to the smallest normal", multiply, largest_denormal, one_plus_ulp,
+                   smallest_normal},
         BinaryCase{"denormal operands multiply exactly", multiply, bits(0x0000, 0x0000000000000003),
                    bits(0x7FFE, 0x8000000000000000), bits(0x3FC2, 0xC000000000000000)},
-        BinaryCase{"product overflows", multiply, negate(kLargest), kTwo, kMinusInfinity},
-        BinaryCase{"half an ulp past the largest overflows", add, kLargest, bits(0x7FBE, 0x8000000000000000),
-                   kInfinity},
-        BinaryCase{"just under half an ulp stays", add, kLargest, bits(0x7FBD, 0xFFFFFFFFFFFFFFFF), kLargest},
-        BinaryCase{"one third", divide, kOne, kThree, bits(0x3FFD, 0xAAAAAAAAAAAAAAAB)},
-        BinaryCase{"remainder breaks a near tie", divide, kOne, kOneMinusHalfUlp, kOnePlusUlp},
-        BinaryCase{"remainder does not round up", divide, kOne, kOnePlusUlp,
+        BinaryCase{"product overflows", multiply, negate(largest), two, minus_infinity},
+        BinaryCase{"half an ulp past the largest overflows", add, largest, bits(0x7FBE, 0x8000000000000000),
+                   plus_infinity},
+        BinaryCase{"just under half an ulp stays", add, largest, bits(0x7FBD, 0xFFFFFFFFFFFFFFFF), largest},
+        BinaryCase{"one third", divide, one, three, bits(0x3FFD, 0xAAAAAAAAAAAAAAAB)},
+        BinaryCase{"remainder breaks a near tie", divide, one, one_minus_half_ulp, one_plus_ulp},
+        BinaryCase{"remainder does not round up", divide, one, one_plus_ulp,
                    bits(0x3FFE, 0xFFFFFFFFFFFFFFFE)},
-        BinaryCase{"quotient of denormals", divide, kSmallestDenormal, kLargestDenormal,
+        BinaryCase{"quotient of denormals", divide, smallest_denormal, largest_denormal,
                    bits(0x3FC0, 0x8000000000000001)},
-        BinaryCase{"quotient becomes denormal", divide, kSmallestNormal, negate(kTwo),
+        BinaryCase{"quotient becomes denormal", divide, smallest_normal, negate(two),
                    bits(0x8000, 0x4000000000000000)},
-        BinaryCase{"quotient overflows", divide, kLargest, kHalf, kInfinity},
-        BinaryCase{"zero dividend keeps the signs", divide, kMinusZero, kThree, kMinusZero}));
+        BinaryCase{"quotient overflows", divide, largest, half, plus_infinity},
+        BinaryCase{"zero dividend keeps the signs", divide, minus_zero, three, minus_zero}));
 
 TEST(Narrowing, ToDoubleRoundsTiesAndGradualUnderflow) {
     struct Case {
@@ -141,7 +140,7 @@ TEST(Narrowing, ToDoubleRoundsTiesAndGradualUnderflow) {
         {{0x3FFF, 0x8000000000000400}, 0x3FF0000000000000},  // tie to even
         {{0x3FFF, 0x8000000000000C00}, 0x3FF0000000000002},  // tie up to even
         {{0x3FFF, 0x8000000000000401}, 0x3FF0000000000001},  // just above the tie
-        {kTwoMinusUlp, 0x4000000000000000},                  // carry into the exponent
+        {two_minus_ulp, 0x4000000000000000},                 // carry into the exponent
         {{0x43FE, 0xFFFFFFFFFFFFFBFF}, 0x7FEFFFFFFFFFFFFF},  // just below overflow
         {{0x43FE, 0xFFFFFFFFFFFFFC00}, 0x7FF0000000000000},  // tie past the largest
         {{0xC3FF, 0xC000000000000000}, 0xFFF0000000000000},  // negative overflow
@@ -150,9 +149,9 @@ TEST(Narrowing, ToDoubleRoundsTiesAndGradualUnderflow) {
         {{0x3BCD, 0xC000000000000000}, 0x0000000000000002},  // denormal tie to even
         {{0x3BCC, 0x8000000000000000}, 0x0000000000000000},  // half the smallest denormal
         {{0xBBCC, 0x8000000000000001}, 0x8000000000000001},  // just above that half
-        {kSmallestDenormal, 0x0000000000000000},             // far below
-        {kMinusZero, 0x8000000000000000},
-        {kMinusInfinity, 0xFFF0000000000000},  // an overflowed result stays infinite
+        {smallest_denormal, 0x0000000000000000},             // far below
+        {minus_zero, 0x8000000000000000},
+        {minus_infinity, 0xFFF0000000000000},  // an overflowed result stays infinite
     };
     for (const Case& c : cases) EXPECT_EQ(to_double(c.value), Double{c.expected}) << hex(c.value);
 }
@@ -188,7 +187,7 @@ TEST(Widening, DenormalsBecomeNormal) {
         {0x8010000000000000, {0xBC01, 0x8000000000000000}},
         {0x7FEFFFFFFFFFFFFF, {0x43FE, 0xFFFFFFFFFFFFF800}},
         {0x3FF8000000000000, {0x3FFF, 0xC000000000000000}},
-        {0x8000000000000000, kMinusZero},
+        {0x8000000000000000, minus_zero},
     };
     for (const DoubleCase& c : doubles)
         EXPECT_EQ(from_double(Double{c.bits}), c.expected) << hex(Double{c.bits});
@@ -202,7 +201,7 @@ TEST(Widening, DenormalsBecomeNormal) {
         {0x807FFFFF, {0xBF80, 0xFFFFFE0000000000}},
         {0x00800000, {0x3F81, 0x8000000000000000}},
         {0x7F7FFFFF, {0x407E, 0xFFFFFF0000000000}},
-        {0x00000000, kPlusZero},
+        {0x00000000, plus_zero},
     };
     for (const SingleCase& c : singles)
         EXPECT_EQ(from_single(Single{c.bits}), c.expected) << hex(Single{c.bits});
@@ -214,9 +213,9 @@ TEST(Widening, FromIntegerIsExact) {
         Extended expected;
     };
     const Case cases[] = {
-        {0, kPlusZero},
-        {1, kOne},
-        {-3, negate(kThree)},
+        {0, plus_zero},
+        {1, one},
+        {-3, negate(three)},
         {std::numeric_limits<std::int64_t>::min(), {0xC03E, 0x8000000000000000}},
         {std::numeric_limits<std::int64_t>::max(), {0x403D, 0xFFFFFFFFFFFFFFFE}},
     };
@@ -231,13 +230,13 @@ TEST(Truncation, GoesTowardZero) {
     const Case cases[] = {
         {{0x4000, 0xA000000000000000}, 2},
         {{0xC000, 0xA000000000000000}, -2},
-        {kOneMinusHalfUlp, 0},
+        {one_minus_half_ulp, 0},
         {{0xBFFE, 0xFFFFFFFFFFFFFFFF}, 0},
         {{0x401D, 0xFFFFFFFFFFFFFFFE}, 2147483647},  // 2^31 - 2^-32
         {{0xC01D, 0xFFFFFFFFFFFFFFFE}, -2147483647},
         {{0xC01E, 0x8000000000000000}, std::numeric_limits<std::int32_t>::min()},
-        {kSmallestDenormal, 0},
-        {kMinusZero, 0},
+        {smallest_denormal, 0},
+        {minus_zero, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(truncate(c.value), c.expected) << hex(c.value);
 }
@@ -248,17 +247,17 @@ TEST(Comparison, OrdersFiniteValues) {
         bool less, less_equal, equal;
     };
     const Case cases[] = {
-        {kPlusZero, kMinusZero, false, true, true},
-        {kMinusZero, kPlusZero, false, true, true},
-        {kSmallestDenormal, kPlusZero, false, false, false},
-        {negate(kSmallestDenormal), kMinusZero, true, true, false},
-        {kLargestDenormal, kSmallestNormal, true, true, false},
-        {kOne, kOnePlusUlp, true, true, false},
-        {negate(kOne), negate(kOnePlusUlp), false, false, false},
-        {kTwo, kTwoMinusUlp, false, false, false},  // the exponent decides first
-        {negate(kOne), kOne, true, true, false},
-        {kThree, kThree, false, true, true},
-        {kLargest, negate(kLargest), false, false, false},
+        {plus_zero, minus_zero, false, true, true},
+        {minus_zero, plus_zero, false, true, true},
+        {smallest_denormal, plus_zero, false, false, false},
+        {negate(smallest_denormal), minus_zero, true, true, false},
+        {largest_denormal, smallest_normal, true, true, false},
+        {one, one_plus_ulp, true, true, false},
+        {negate(one), negate(one_plus_ulp), false, false, false},
+        {two, two_minus_ulp, false, false, false},  // the exponent decides first
+        {negate(one), one, true, true, false},
+        {three, three, false, true, true},
+        {largest, negate(largest), false, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(less(c.a, c.b), c.less) << hex(c.a) << " < " << hex(c.b);
@@ -274,14 +273,14 @@ TEST(Classification, ExponentAndPredicates) {
         bool zero, negative, infinite;
     };
     const Case cases[] = {
-        {kOne, 0, false, false, false},
+        {one, 0, false, false, false},
         {{0xBFFE, 0xC000000000000000}, -1, false, true, false},
-        {kSmallestDenormal, -16445, false, false, false},
-        {kLargestDenormal, -16383, false, false, false},
-        {negate(kLargest), 16383, false, true, false},
-        {kPlusZero, 0, true, false, false},
-        {kMinusZero, 0, true, true, false},
-        {kMinusInfinity, 0, false, true, true},
+        {smallest_denormal, -16445, false, false, false},
+        {largest_denormal, -16383, false, false, false},
+        {negate(largest), 16383, false, true, false},
+        {plus_zero, 0, true, false, false},
+        {minus_zero, 0, true, true, false},
+        {minus_infinity, 0, false, true, true},
     };
     for (const Case& c : cases) {
         if (!c.zero && !c.infinite) {
@@ -344,7 +343,7 @@ long double hardware_subtract(long double x, long double y) { return x - y; }
 long double hardware_multiply(long double x, long double y) { return x * y; }
 long double hardware_divide(long double x, long double y) { return x / y; }
 
-const BinaryOperation kBinaryOperations[] = {
+const BinaryOperation binary_operations[] = {
     {"add", add, hardware_add, BinaryOperation::sum},
     {"subtract", subtract, hardware_subtract, BinaryOperation::sum},
     {"multiply", multiply, hardware_multiply, BinaryOperation::product},
@@ -398,9 +397,9 @@ std::uint64_t environment_number(const char* name, std::uint64_t otherwise) {
 }
 
 // EXTENDED_TEST_SEED and EXTENDED_TEST_COUNT override these for longer hunts.
-const std::uint64_t kSeed = environment_number("EXTENDED_TEST_SEED", 0x5EED0F0E17ULL);
-const std::uint64_t kCount = environment_number("EXTENDED_TEST_COUNT", 1000000);
-constexpr int kMismatchLimit = 10;
+const std::uint64_t random_seed = environment_number("EXTENDED_TEST_SEED", 0x5EED0F0E17ULL);
+const std::uint64_t operation_count = environment_number("EXTENDED_TEST_COUNT", 1000000);
+constexpr int mismatch_limit = 10;
 
 // The hardware at 64-bit precision, rounding to nearest, every exception masked
 // (underflow masked is what gives gradual underflow).
@@ -428,7 +427,7 @@ class Mismatches {
         ++count_;
         ADD_FAILURE() << message;
     }
-    bool enough() const { return count_ >= kMismatchLimit; }
+    bool enough() const { return count_ >= mismatch_limit; }
 
    private:
     int count_ = 0;
@@ -601,14 +600,14 @@ class Operands {
 // The edge operands, each with both signs.
 std::vector<Extended> edge_values() {
     const Extended magnitudes[] = {
-        kPlusZero,
-        kOne,
-        kOnePlusUlp,
-        kTwoMinusUlp,
-        kOneMinusHalfUlp,
-        kHalf,
-        kTwo,
-        kThree,
+        plus_zero,
+        one,
+        one_plus_ulp,
+        two_minus_ulp,
+        one_minus_half_ulp,
+        half,
+        two,
+        three,
         {0x4002, 0xA000000000000000},  // 10
         {0x4005, 0xC800000000000000},  // 100
         {0x4020, 0xEE6B280000000000},  // 10^10
@@ -617,7 +616,7 @@ std::vector<Extended> edge_values() {
         {0x3FBF, 0x8000000000000001},
         {0x3FBE, 0xC000000000000000},  // three quarters of an ulp below 1
         {0x3FC0, 0x8000000000000000},  // an ulp of 1
-        kLargest,
+        largest,
         {0x7FFE, 0x8000000000000000},
         {0x7FBE, 0x8000000000000000},  // half an ulp of the largest
         {0x7FBD, 0xFFFFFFFFFFFFFFFF},
@@ -625,14 +624,14 @@ std::vector<Extended> edge_values() {
         {0x5FFF, 0x8000000000000000},
         {0x2000, 0x8000000000000000},  // about the square root of the smallest normal
         {0x1FFF, 0xFFFFFFFFFFFFFFFF},
-        kSmallestNormal,
+        smallest_normal,
         {0x0001, 0xFFFFFFFFFFFFFFFF},
         {0x0001, 0x8000000000000001},
-        kLargestDenormal,
+        largest_denormal,
         {0x0000, 0x4000000000000001},
         {0x0000, 0x0000000100000000},
         {0x0000, 0x0000000000000003},
-        kSmallestDenormal,
+        smallest_denormal,
         {0x43FE, 0xFFFFFFFFFFFFF800},  // largest double
         {0x43FE, 0xFFFFFFFFFFFFFC00},  // and half its ulp beyond
         {0x3C01, 0x8000000000000000},  // smallest normal double
@@ -681,25 +680,25 @@ TEST_P(HardwareBinary, EdgePairs) {
         for (Extended b : values) {
             if (GetParam().kind == BinaryOperation::quotient && is_zero(b)) continue;
             check(a, b, mismatches);
-            ASSERT_FALSE(mismatches.enough()) << "stopping after " << kMismatchLimit << " mismatches";
+            ASSERT_FALSE(mismatches.enough()) << "stopping after " << mismatch_limit << " mismatches";
         }
     }
 }
 
 TEST_P(HardwareBinary, Random) {
-    std::printf("seed 0x%" PRIx64 ", %" PRIu64 " operations\n", kSeed, kCount);
-    Operands operands(kSeed);
+    std::printf("seed 0x%" PRIx64 ", %" PRIu64 " operations\n", random_seed, operation_count);
+    Operands operands(random_seed);
     Mismatches mismatches;
-    for (std::uint64_t i = 0; i < kCount; ++i) {
+    for (std::uint64_t i = 0; i < operation_count; ++i) {
         auto [a, b] = operands.operands_for(GetParam().kind);
-        if (GetParam().kind == BinaryOperation::quotient && is_zero(b)) b = kOne;
+        if (GetParam().kind == BinaryOperation::quotient && is_zero(b)) b = one;
         check(a, b, mismatches);
         ASSERT_FALSE(mismatches.enough())
-            << "stopping after " << kMismatchLimit << " mismatches, seed 0x" << std::hex << kSeed;
+            << "stopping after " << mismatch_limit << " mismatches, seed 0x" << std::hex << random_seed;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, HardwareBinary, testing::ValuesIn(kBinaryOperations),
+INSTANTIATE_TEST_SUITE_P(Operations, HardwareBinary, testing::ValuesIn(binary_operations),
                          [](const testing::TestParamInfo<BinaryOperation>& info) { return info.param.name; });
 
 void check_comparison(Extended a, Extended b, Mismatches& mismatches) {
@@ -721,21 +720,21 @@ TEST_F(Hardware, CompareEdgePairs) {
     for (Extended a : values) {
         for (Extended b : values) {
             check_comparison(a, b, mismatches);
-            ASSERT_FALSE(mismatches.enough()) << "stopping after " << kMismatchLimit << " mismatches";
+            ASSERT_FALSE(mismatches.enough()) << "stopping after " << mismatch_limit << " mismatches";
         }
     }
 }
 
 TEST_F(Hardware, CompareRandom) {
-    std::printf("seed 0x%" PRIx64 ", %" PRIu64 " operations\n", kSeed, kCount);
-    Operands operands(kSeed);
+    std::printf("seed 0x%" PRIx64 ", %" PRIu64 " operations\n", random_seed, operation_count);
+    Operands operands(random_seed);
     Mismatches mismatches;
-    for (std::uint64_t i = 0; i < kCount; ++i) {
+    for (std::uint64_t i = 0; i < operation_count; ++i) {
         Extended a = operands.any();
         Extended b = operands.coin() ? operands.alike(a) : operands.any();
         check_comparison(a, b, mismatches);
         ASSERT_FALSE(mismatches.enough())
-            << "stopping after " << kMismatchLimit << " mismatches, seed 0x" << std::hex << kSeed;
+            << "stopping after " << mismatch_limit << " mismatches, seed 0x" << std::hex << random_seed;
     }
 }
 
@@ -784,15 +783,15 @@ TEST_F(Hardware, UnaryEdges) {
         check_narrowing(a, mismatches);
         check_exponent_and_negate(a, mismatches);
         if (in_integer_range(a)) check_truncate(a, mismatches);
-        ASSERT_FALSE(mismatches.enough()) << "stopping after " << kMismatchLimit << " mismatches";
+        ASSERT_FALSE(mismatches.enough()) << "stopping after " << mismatch_limit << " mismatches";
     }
 }
 
 TEST_F(Hardware, NarrowingRandom) {
-    std::printf("seed 0x%" PRIx64 ", %" PRIu64 " operations\n", kSeed, kCount);
-    Operands operands(kSeed);
+    std::printf("seed 0x%" PRIx64 ", %" PRIu64 " operations\n", random_seed, operation_count);
+    Operands operands(random_seed);
     Mismatches mismatches;
-    for (std::uint64_t i = 0; i < kCount; ++i) {
+    for (std::uint64_t i = 0; i < operation_count; ++i) {
         // Mostly where doubles and singles live, their denormals and overflow included.
         std::int32_t field;
         switch (operands.below(5)) {
@@ -813,21 +812,21 @@ TEST_F(Hardware, NarrowingRandom) {
         }
         check_narrowing(operands.make(operands.coin(), field, operands.significand_bits()), mismatches);
         ASSERT_FALSE(mismatches.enough())
-            << "stopping after " << kMismatchLimit << " mismatches, seed 0x" << std::hex << kSeed;
+            << "stopping after " << mismatch_limit << " mismatches, seed 0x" << std::hex << random_seed;
     }
 }
 
 TEST_F(Hardware, TruncateAndExponentRandom) {
-    std::printf("seed 0x%" PRIx64 ", %" PRIu64 " operations\n", kSeed, kCount);
-    Operands operands(kSeed);
+    std::printf("seed 0x%" PRIx64 ", %" PRIu64 " operations\n", random_seed, operation_count);
+    Operands operands(random_seed);
     Mismatches mismatches;
-    for (std::uint64_t i = 0; i < kCount; ++i) {
+    for (std::uint64_t i = 0; i < operation_count; ++i) {
         // Below 2^31 in magnitude, down to where the integer part is surely zero.
         std::int32_t field = 16383 - 66 + static_cast<std::int32_t>(operands.below(97));
         check_truncate(operands.make(operands.coin(), field, operands.significand_bits()), mismatches);
         check_exponent_and_negate(operands.any(), mismatches);
         ASSERT_FALSE(mismatches.enough())
-            << "stopping after " << kMismatchLimit << " mismatches, seed 0x" << std::hex << kSeed;
+            << "stopping after " << mismatch_limit << " mismatches, seed 0x" << std::hex << random_seed;
     }
 }
 
@@ -866,23 +865,23 @@ TEST_F(Hardware, WideningEdges) {
 }
 
 TEST_F(Hardware, WideningRandom) {
-    std::printf("seed 0x%" PRIx64 ", %" PRIu64 " operations\n", kSeed, kCount);
-    Operands operands(kSeed);
+    std::printf("seed 0x%" PRIx64 ", %" PRIu64 " operations\n", random_seed, operation_count);
+    Operands operands(random_seed);
     Mismatches mismatches;
-    constexpr std::uint64_t kDoubleExponent = std::uint64_t{0x7FF} << 52;
-    constexpr std::uint32_t kSingleExponent = std::uint32_t{0xFF} << 23;
-    for (std::uint64_t i = 0; i < kCount; ++i) {
+    constexpr std::uint64_t double_exponent = std::uint64_t{0x7FF} << 52;
+    constexpr std::uint32_t single_exponent = std::uint32_t{0xFF} << 23;
+    for (std::uint64_t i = 0; i < operation_count; ++i) {
         std::uint64_t d = operands.bits();
         auto s = static_cast<std::uint32_t>(operands.bits());
         // A quarter of each are denormals; an all-ones exponent loses its low bit.
-        if (operands.below(4) == 0) d &= ~kDoubleExponent;
-        if (operands.below(4) == 0) s &= ~kSingleExponent;
-        if ((d & kDoubleExponent) == kDoubleExponent) d ^= std::uint64_t{1} << 52;
-        if ((s & kSingleExponent) == kSingleExponent) s ^= std::uint32_t{1} << 23;
+        if (operands.below(4) == 0) d &= ~double_exponent;
+        if (operands.below(4) == 0) s &= ~single_exponent;
+        if ((d & double_exponent) == double_exponent) d ^= std::uint64_t{1} << 52;
+        if ((s & single_exponent) == single_exponent) s ^= std::uint32_t{1} << 23;
         check_from_double(d, mismatches);
         check_from_single(s, mismatches);
         ASSERT_FALSE(mismatches.enough())
-            << "stopping after " << kMismatchLimit << " mismatches, seed 0x" << std::hex << kSeed;
+            << "stopping after " << mismatch_limit << " mismatches, seed 0x" << std::hex << random_seed;
     }
 }
 

@@ -18,22 +18,22 @@ void PrintTo(Wide x, std::ostream* os) {
 namespace {
 
 // Bits 127, 64, 63, 1 and 0: each shift moves one across the word boundary or off an end.
-constexpr Wide kPattern{0x8000000000000001, 0x8000000000000003};
+constexpr Wide pattern{0x8000000000000001, 0x8000000000000003};
 
 TEST(Wide, ShiftsAtTheWordEdges) {
     const struct {
         int count;
         Wide left, right;
     } cases[] = {
-        {0, kPattern, kPattern},
+        {0, pattern, pattern},
         {1, {0x0000000000000003, 0x0000000000000006}, {0x4000000000000000, 0xC000000000000001}},
         {63, {0xC000000000000001, 0x8000000000000000}, {0x0000000000000001, 0x0000000000000003}},
         {64, {0x8000000000000003, 0x0000000000000000}, {0x0000000000000000, 0x8000000000000001}},
         {127, {0x8000000000000000, 0x0000000000000000}, {0x0000000000000000, 0x0000000000000001}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(kPattern << c.count, c.left) << c.count;
-        EXPECT_EQ(kPattern >> c.count, c.right) << c.count;
+        EXPECT_EQ(pattern << c.count, c.left) << c.count;
+        EXPECT_EQ(pattern >> c.count, c.right) << c.count;
     }
 }
 
