@@ -14,10 +14,7 @@
 namespace circle {
 namespace {
 
-constexpr std::uint16_t kSignBit = 0x8000;
-constexpr std::uint16_t kExponentMask = 0x7FFF;
-constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
-constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
+constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 62;
 
 // A binary format as the rounding sees it: significant bits (counting the integer bit),
 // exponent bias, and the all-ones exponent field of infinity.
@@ -27,7 +24,7 @@ struct Format {
     std::int32_t infinity_field;
 };
 
-constexpr Format kExtendedFormat{64, 16383, 0x7FFF};
+constexpr Format extended_format{64, exponent_bias, exponent_field};
 
 // The narrower formats also need to know where their sign bit goes.
 struct NarrowFormat {
@@ -35,8 +32,8 @@ struct NarrowFormat {
     int sign_position;
 };
 
-constexpr NarrowFormat kDoubleFormat{{53, 1023, 0x7FF}, 63};
-constexpr NarrowFormat kSingleFormat{{24, 127, 0xFF}, 31};
+constexpr NarrowFormat double_format{{53, 1023, 0x7FF}, 63};
+constexpr NarrowFormat single_format{{24, 127, 0xFF}, 31};
 
 // A finite value as (-1)^negative * significand * 2^exponent, the significand's top
 // bit set; zero has significand 0.
@@ -47,13 +44,13 @@ struct Unpacked {
 };
 
 Unpacked unpack(Extended a) {
-    Unpacked u{(a.sign_exponent & kSignBit) != 0, 0, a.significand};
+    Unpacked u{(a.sign_exponent & sign_bit) != 0, 0, a.significand};
     if (u.significand == 0) return u;
     // Denormals have the scale of exponent field 1, without the integer bit.
-    std::int32_t field = std::max(a.sign_exponent & kExponentMask, 1);
+    std::int32_t field = std::max(a.sign_exponent & exponent_field, 1);
     int shift = std::countl_zero(u.significand);
     u.significand <<= shift;
-    u.exponent = field - kExtendedFormat.bias - 63 - shift;
+    u.exponent = field - extended_format.bias - 63 - shift;
     return u;
 }
 
@@ -119,16 +116,16 @@ Rounded round_to_format(Wide m, std::int32_t scale, const Format& format) {
 }
 
 Extended infinity(bool negative) {
-    return {static_cast<std::uint16_t>((negative ? kSignBit : 0) | kExponentMask), kIntegerBit};
+    return {static_cast<std::uint16_t>((negative ? sign_bit : 0) | exponent_field), integer_bit};
 }
 
 // Where every operation on the extended format ends: the value
 // (-1)^negative * m * 2^scale, rounded; zero keeps the given sign.
 Extended round_and_pack(bool negative, Wide m, std::int32_t scale) {
-    std::uint16_t sign = negative ? kSignBit : 0;
+    std::uint16_t sign = negative ? sign_bit : 0;
     if (m == 0) return {sign, 0};
-    Rounded r = round_to_format(m, scale, kExtendedFormat);
-    if (r.field >= kExtendedFormat.infinity_field) return infinity(negative);
+    Rounded r = round_to_format(m, scale, extended_format);
+    if (r.field >= extended_format.infinity_field) return infinity(negative);
     return {static_cast<std::uint16_t>(sign | r.field), r.significand};
 }
 
@@ -139,7 +136,7 @@ std::uint64_t round_to_narrow(Extended a, const NarrowFormat& narrow) {
     std::uint64_t infinity_bits = std::uint64_t(format.infinity_field) << (format.precision - 1);
 
     // An overflowed result converts to infinity; anything else with this field, to a quiet NaN.
-    if ((a.sign_exponent & kExponentMask) == kExponentMask) {
+    if ((a.sign_exponent & exponent_field) == exponent_field) {
         std::uint64_t fraction = a.significand << 1;
         if (fraction == 0) return sign | infinity_bits;
         return sign | infinity_bits | (std::uint64_t{1} << (format.precision - 2)) |
@@ -162,9 +159,9 @@ Extended widen(std::uint64_t bits, const NarrowFormat& narrow) {
 
     if (field == format.infinity_field) {
         // Infinity stays infinity; a NaN keeps its payload and becomes quiet.
-        std::uint64_t significand = kIntegerBit | (fraction << (64 - format.precision));
-        if (fraction != 0) significand |= kQuietBit;
-        return {static_cast<std::uint16_t>((negative ? kSignBit : 0) | kExponentMask), significand};
+        std::uint64_t significand = integer_bit | (fraction << (64 - format.precision));
+        if (fraction != 0) significand |= quiet_bit;
+        return {static_cast<std::uint16_t>((negative ? sign_bit : 0) | exponent_field), significand};
     }
     std::uint64_t significand =
         field == 0 ? fraction : fraction | (std::uint64_t{1} << (format.precision - 1));
@@ -220,16 +217,16 @@ Extended divide(Extended a, Extended b) {
 }
 
 Extended negate(Extended a) {
-    return {static_cast<std::uint16_t>(a.sign_exponent ^ kSignBit), a.significand};
+    return {static_cast<std::uint16_t>(a.sign_exponent ^ sign_bit), a.significand};
 }
 
 bool is_infinite(Extended a) {
-    return (a.sign_exponent & kExponentMask) == kExponentMask && a.significand == kIntegerBit;
+    return (a.sign_exponent & exponent_field) == exponent_field && a.significand == integer_bit;
 }
 
 bool is_zero(Extended a) { return a.significand == 0; }
 
-bool is_negative(Extended a) { return (a.sign_exponent & kSignBit) != 0; }
+bool is_negative(Extended a) { return (a.sign_exponent & sign_bit) != 0; }
 
 bool less(Extended a, Extended b) {
     Unpacked x = unpack(a);
@@ -250,12 +247,12 @@ bool equal(Extended a, Extended b) {
 
 std::int32_t truncate(Extended a) {
     // Out of range gives the most negative integer, as the hardware's store does.
-    constexpr std::int32_t kOutOfRange = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t out_of_range = std::numeric_limits<std::int32_t>::min();
     Unpacked u = unpack(a);
     if (u.significand == 0 || u.exponent <= -64) return 0;
-    if (u.exponent >= 0) return kOutOfRange;
+    if (u.exponent >= 0) return out_of_range;
     std::uint64_t magnitude = u.significand >> -u.exponent;
-    if (magnitude > std::uint64_t{std::numeric_limits<std::int32_t>::max()}) return kOutOfRange;
+    if (magnitude > std::uint64_t{std::numeric_limits<std::int32_t>::max()}) return out_of_range;
     auto value = static_cast<std::int32_t>(magnitude);
     return u.negative ? -value : value;
 }
@@ -267,13 +264,19 @@ Extended from_integer(std::int64_t value) {
     return round_and_pack(negative, magnitude, 0);
 }
 
-Extended from_single(Single value) { return widen(value.bits, kSingleFormat); }
+Extended from_unsigned(std::uint64_t value) {
+    if (value == 0) return {0, 0};
+    const int shift = std::countl_zero(value);
+    return {static_cast<std::uint16_t>(exponent_bias + 63 - shift), value << shift};
+}
 
-Extended from_double(Double value) { return widen(value.bits, kDoubleFormat); }
+Extended from_single(Single value) { return widen(value.bits, single_format); }
 
-Double to_double(Extended a) { return {round_to_narrow(a, kDoubleFormat)}; }
+Extended from_double(Double value) { return widen(value.bits, double_format); }
 
-Single to_single(Extended a) { return {static_cast<std::uint32_t>(round_to_narrow(a, kSingleFormat))}; }
+Double to_double(Extended a) { return {round_to_narrow(a, double_format)}; }
+
+Single to_single(Extended a) { return {static_cast<std::uint32_t>(round_to_narrow(a, single_format))}; }
 
 std::int32_t binary_exponent(Extended a) {
     Unpacked u = unpack(a);

@@ -1,12 +1,11 @@
 #include "circle/real_reading.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
+#include "circle/exact_scaling.h"
 #include "console/scan.h"
 
 namespace circle {
@@ -15,9 +14,6 @@ namespace {
 
 constexpr Double double_one{0x3FF0000000000000};
 constexpr Double double_ten{0x4024000000000000};
-constexpr Double double_max{0x7FEFFFFFFFFFFFFF};
-constexpr Single single_max{0x7F7FFFFF};
-constexpr Single single_lowest{0xFF7FFFFF};
 
 // E stops growing once it has reached this.
 constexpr std::int32_t typed_exponent_cap = 49320;
@@ -34,13 +30,6 @@ bool append_digit(Extended& digits, unsigned digit) {
     return !is_infinite(digits);
 }
 
-// An integer below 2^64, exactly.
-Extended from_unsigned(std::uint64_t value) {
-    if (value == 0) return from_integer(0);
-    const int shift = std::countl_zero(value);
-    return {static_cast<std::uint16_t>(16383 + 63 - shift), value << shift};
-}
-
 // The digit value D. While D * 10 + digit stays below 2^64, each rounded step
 // of the extended format gives that integer exactly, so it is kept in 64 bits
 // until a digit would take it to 2^64 or beyond; the extended steps go on from there.
@@ -50,12 +39,15 @@ struct DigitValue {
     Extended extended{};
 };
 
-// The largest D for which D * 10 + 9 stays below 2^64; at it, up to digit 5 does.
-constexpr std::uint64_t exact_limit = 1844674407370955161;
+// Below this D, D * 10 + digit stays below 2^64 whatever the digit; at it, up
+// to digit 5 does.
+constexpr std::uint64_t exact_limit = std::numeric_limits<std::uint64_t>::max() / 10;
+static_assert((exact_limit - 1) * 10 + 9 < std::numeric_limits<std::uint64_t>::max() &&
+              exact_limit * 10 + 5 == std::numeric_limits<std::uint64_t>::max());
 
 // 10^j in double precision by repeated squaring, every product rounded to
 // double, so that past 10^22 it is often a unit away from the nearest double.
-Double power_of_ten(std::int32_t j) {
+Double double_power_of_ten(std::int32_t j) {
     Double p = double_one;
     Double q = double_ten;
     while (j > 0) {
@@ -64,124 +56,6 @@ Double power_of_ten(std::int32_t j) {
         if (j > 0) q = to_double(multiply(from_double(q), from_double(q)));
     }
     return p;
-}
-
-// Exact big-integer arithmetic for the smallest decimal exponents, in fixed
-// storage: 5^5000 needs 11610 bits, and the remainder one bit more.
-constexpr std::int32_t largest_exact_scale = 5000;
-constexpr std::size_t limb_count = 366;
-using Limbs = std::array<std::uint32_t, limb_count>;
-
-struct BigInteger {
-    Limbs limbs{};
-    std::size_t size = 0;  // limbs in use; the top one is nonzero unless size is 0
-};
-
-void multiply_small(BigInteger& a, std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (std::size_t i = 0; i < a.size; ++i) {
-        const std::uint64_t product = std::uint64_t{a.limbs[i]} * factor + carry;
-        a.limbs[i] = static_cast<std::uint32_t>(product);
-        carry = product >> 32;
-    }
-    if (carry != 0) a.limbs[a.size++] = static_cast<std::uint32_t>(carry);
-}
-
-std::int32_t bit_length(const BigInteger& a) {
-    if (a.size == 0) return 0;
-    return static_cast<std::int32_t>(32 * (a.size - 1)) +
-           static_cast<std::int32_t>(std::bit_width(a.limbs[a.size - 1]));
-}
-
-bool less_than(const BigInteger& a, const BigInteger& b) {
-    if (a.size != b.size) return a.size < b.size;
-    for (std::size_t i = a.size; i-- > 0;)
-        if (a.limbs[i] != b.limbs[i]) return a.limbs[i] < b.limbs[i];
-    return false;
-}
-
-void trim(BigInteger& a) {
-    while (a.size > 0 && a.limbs[a.size - 1] == 0) --a.size;
-}
-
-// a -= b, for a >= b.
-void subtract_from(BigInteger& a, const BigInteger& b) {
-    std::uint32_t borrow = 0;
-    for (std::size_t i = 0; i < a.size; ++i) {
-        const std::uint64_t taken = std::uint64_t{i < b.size ? b.limbs[i] : 0U} + borrow;
-        borrow = std::uint64_t{a.limbs[i]} < taken ? 1U : 0U;
-        a.limbs[i] = static_cast<std::uint32_t>(std::uint64_t{a.limbs[i]} - taken);
-    }
-    trim(a);
-}
-
-void double_in_place(BigInteger& a) {
-    std::uint32_t carry = 0;
-    for (std::size_t i = 0; i < a.size; ++i) {
-        const std::uint32_t top = a.limbs[i] >> 31;
-        a.limbs[i] = (a.limbs[i] << 1) | carry;
-        carry = top;
-    }
-    if (carry != 0) a.limbs[a.size++] = carry;
-}
-
-// D * 10^n for a nonzero D and -largest_exact_scale <= n < 0, as an extended
-// value truncated to 64 bits with any remainder ORed into the last bit.
-// Rounded to odd like this, the later rounding to single (denormals too)
-// gives the single nearest to the exact value.
-Extended scale_exactly(Extended digits, std::int32_t n) {
-    const std::int32_t m = -n;
-    // D = significand * 2^s, an integer, so D * 10^n = significand * 2^(s - m) / 5^m.
-    const std::uint64_t significand = digits.significand;
-    const std::int32_t s = (digits.sign_exponent & 0x7FFF) - 16383 - 63;
-
-    BigInteger five;
-    five.limbs[0] = 1;
-    five.size = 1;
-    for (std::int32_t left = m; left > 0; left -= 13) {
-        std::uint32_t factor = 1;
-        for (std::int32_t i = 0; i < 13 && i < left; ++i) factor *= 5;
-        multiply_small(five, factor);
-    }
-
-    // The remainder starts as significand * 2^t with t chosen so that it lies
-    // between half of 5^m and twice 5^m: one quotient bit per doubling after that.
-    const std::int32_t t = bit_length(five) - 64;
-    BigInteger remainder;
-    const std::size_t limb = static_cast<std::size_t>(t / 32);
-    const unsigned shift = static_cast<unsigned>(t % 32);
-    const std::uint64_t low = significand << shift;
-    const std::uint64_t high = shift == 0 ? 0 : significand >> (64 - shift);
-    remainder.limbs[limb] = static_cast<std::uint32_t>(low);
-    remainder.limbs[limb + 1] = static_cast<std::uint32_t>(low >> 32);
-    remainder.limbs[limb + 2] = static_cast<std::uint32_t>(high);
-    remainder.size = limb + 3;
-    trim(remainder);
-
-    std::uint64_t quotient = 0;
-    std::int32_t doublings = 0;
-    if (!less_than(remainder, five)) {
-        subtract_from(remainder, five);
-        quotient = 1;
-    }
-    while (quotient < (std::uint64_t{1} << 63)) {
-        double_in_place(remainder);
-        quotient <<= 1;
-        ++doublings;
-        if (!less_than(remainder, five)) {
-            subtract_from(remainder, five);
-            quotient |= 1;
-        }
-    }
-    if (remainder.size != 0) quotient |= 1;
-
-    // The value is quotient * 2^(s - m - t - doublings), quotient in [2^63, 2^64).
-    const std::int32_t exponent = 63 + s - m - t - doublings;
-    // Far below half the smallest denormal single, and below the extended range.
-    if (exponent < -16382) return from_integer(0);
-    Extended value{static_cast<std::uint16_t>(exponent + 16383), quotient};
-    const Extended largest = from_double(double_max);
-    return less(largest, value) ? largest : value;
 }
 
 }  // namespace
@@ -306,7 +180,7 @@ Extended scale_real(const ScannedReal& number) {
     } else if (n > 308) {
         v = from_double(double_max);
     } else if (n >= -306) {
-        const Extended p = from_double(power_of_ten(n < 0 ? -n : n));
+        const Extended p = from_double(double_power_of_ten(n < 0 ? -n : n));
         if (n < 0) {
             v = divide(d, p);
         } else if (less(from_integer(1), d) && less(divide(from_double(double_max), d), p)) {

@@ -19,7 +19,7 @@ constexpr std::uint64_t half_units[21] = {
 };
 
 // 10^j in extended precision by repeated squaring.
-Extended power_of_ten(int j) {
+Extended extended_power_of_ten(int j) {
     Extended t = from_integer(1);
     Extended q = from_integer(10);
     while (j != 0) {
@@ -61,8 +61,8 @@ WritingState scale_for_writing(Single value) {
     }
     // 2466 / 8192 lies a little below log10(2); the quotient is truncated toward zero.
     std::int16_t k = static_cast<std::int16_t>(binary_exponent(m) * 2466 / 8192);
-    if (k > 0) m = divide(m, power_of_ten(k));
-    if (k < 0) m = multiply(m, power_of_ten(-k));
+    if (k > 0) m = divide(m, extended_power_of_ten(k));
+    if (k < 0) m = multiply(m, extended_power_of_ten(-k));
     if (less(m, from_integer(1))) {
         m = multiply(m, ten);
         --k;
