@@ -1,5 +1,5 @@
 # The release artefacts: each line is the kind of build that makes it (linux,
-# windows: CMakeLists.txt here says which kind a build is), the script in
+# windows, wasi: CMakeLists.txt here says which kind a build is), the script in
 # packaging/ that makes it, and its file name. Every build puts its own into
 # one folder, CONSOLE_PROGRAMS_ARTEFACTS_DIR, and SHA256SUMS there covers every
 # artefact of this list the folder holds, in this order. A new artefact is one
@@ -8,4 +8,6 @@ set(release_artefacts
     "linux|make-deb|console-programs_${PROJECT_VERSION}_amd64.deb"
     "linux|make-tarball|console-programs-${PROJECT_VERSION}-linux-x86_64.tar.xz"
     "windows|make-zip|console-programs-${PROJECT_VERSION}-windows-x86_64.zip"
-    "windows|make-msi|console-programs-${PROJECT_VERSION}-windows-x86_64.msi")
+    "windows|make-msi|console-programs-${PROJECT_VERSION}-windows-x86_64.msi"
+    "wasi|make-wasi-zip|console-programs-${PROJECT_VERSION}-wasm32-wasi.zip"
+    "wasi|make-web-zip|console-programs-${PROJECT_VERSION}-web.zip")

@@ -16,6 +16,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# A Release build is stripped as it links: its modules are what WASI runtimes get.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-Wl,--strip-all")
+
 find_program(NODE_EXECUTABLE node REQUIRED)
 # Node would otherwise write a warning of its own on standard error.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${NODE_EXECUTABLE} --no-warnings ${CMAKE_CURRENT_LIST_DIR}/wasi-run)

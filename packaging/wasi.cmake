@@ -1,0 +1,30 @@
+# What a WASI build releases: the four modules with their manual pages as a
+# ZIP for WASI runtimes, and the web page as a ZIP; and their tests, the
+# modules under Node over the table of cases, the page in Chromium.
+set(artefact_inputs web_page)
+
+if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
+  # Every file of each archive, below its top folder.
+  set(wasi_files LICENSE README)
+  set(web_files LICENSE index.html page.css page.js cp437.js line-discipline.js wasi-shim.js xterm.js xterm.css
+                xterm-LICENSE)
+  foreach(program IN LISTS console_programs)
+    list(APPEND wasi_files bin/${program}.wasm share/man/man1/${program}.1.gz share/man/de/man1/${program}.1.gz)
+    list(APPEND web_files programs/${program}.wasm programs/${program}.js)
+  endforeach()
+  foreach(archive IN ITEMS wasi web)
+    list(SORT ${archive}_files)
+    list(JOIN ${archive}_files "\n" lines)
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${archive}-files CONTENT "${lines}\n" @ONLY)
+  endforeach()
+
+  add_test(NAME zipped_wasi_programs
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-wasi-zip ${artefact_make-wasi-zip}
+                   ${CMAKE_CURRENT_BINARY_DIR}/wasi-files ${CMAKE_CURRENT_BINARY_DIR}/wasi-zip-check
+                   ${CMAKE_CROSSCOMPILING_EMULATOR})
+  find_program(CHROMIUM_EXECUTABLE chromium)
+  add_test(NAME zipped_web_page
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-web-zip ${artefact_make-web-zip}
+                   ${CMAKE_CURRENT_BINARY_DIR}/web-files ${CMAKE_CURRENT_BINARY_DIR}/web-zip-check ${NODE_EXECUTABLE}
+                   ${PROJECT_SOURCE_DIR}/web/tests/sessions.test.js ${CHROMIUM_EXECUTABLE})
+endif()
