@@ -210,9 +210,8 @@ ReadStatus read_real(console::InStream& in, Single& value) {
         in.set_failed();
         return ReadStatus::no_number;
     }
+    in.end_number();
     if (number.status == ReadStatus::overflow) return ReadStatus::overflow;
-    // The look past the last digit may have met the end; a success marks nothing.
-    in.unmark_end();
     value = narrow_real(scale_real(number));
     return ReadStatus::number;
 }

@@ -21,10 +21,13 @@ bool InStream::begin_number() {
         next_ += scan::white_space_run(buffer_ + next_, held_ - next_);
         if (next_ != held_) {
             settle();
-            if (next_ != held_) return true;
+            if (next_ != held_) {
+                in_number_ = true;
+                return true;
+            }
         }
         if (!refill()) {
-            at_end_ = true;
+            end_met_ = at_end_ = true;
             failed_ = true;
             return false;
         }
@@ -38,7 +41,8 @@ int InStream::peek_slow() {
             if (next_ != held_) return buffer_[next_];
         }
         if (!refill()) {
-            at_end_ = true;
+            end_met_ = true;
+            if (!in_number_) at_end_ = true;
             return end_of_input;
         }
     }

@@ -1,5 +1,16 @@
 // The input console stream in text mode: CR bytes dropped, byte 26 ends the
 // input for good, at most 512 bytes taken from the system at a time.
+//
+// The end of the input, and the mark that says a read met it (at_end()):
+// - Outside a number, a peek() or held() that meets the end marks the stream.
+// - A number runs from begin_number() to end_number() or set_failed(), and
+//   inside it meeting the end marks nothing by itself: a number that ends at
+//   the end of the input is complete, and end_number() leaves the stream as
+//   it found it. A read that yields no number calls set_failed(), which marks
+//   the stream at its end as well when the input ended where the read stopped.
+// - begin_number() itself, when the input ends in the white space, leaves the
+//   stream failed and at its end.
+// Both number readers follow this; neither marks the stream and takes it back.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +33,11 @@ class InStream {
     ~InStream() = default;
 
     // Starts a number: writes out the tied stream, then skips white space
-    // (9 to 13 and 32). False when the input ends first; the stream is then failed.
+    // (9 to 13 and 32). False when the input ends first; the stream is then
+    // failed and at its end, and no number is begun.
     bool begin_number();
+    // Ends a number that was read: the mark stays as it was.
+    void end_number() { in_number_ = false; }
 
     // The next byte (0 to 255) without taking it, or end_of_input.
     int peek() { return next_ < clean_ ? buffer_[next_] : peek_slow(); }
@@ -46,13 +60,16 @@ class InStream {
     // Takes the first `count` bytes of held(); count is at most its size.
     void advance(std::size_t count) { next_ += count; }
 
-    void set_failed() { failed_ = true; }
+    // Marks the stream failed, and at its end too if the end has been met;
+    // it ends the number being read, if any.
+    void set_failed() {
+        failed_ = true;
+        if (end_met_) at_end_ = true;
+        in_number_ = false;
+    }
     bool failed() const { return failed_; }
-    // True once the end of the input has been met.
+    // The mark of the end of the input, by the rule above.
     bool at_end() const { return at_end_; }
-    // Takes back the mark of a peek that met the end: a number that ends at the
-    // end of the input is complete and leaves the stream as it found it.
-    void unmark_end() { at_end_ = false; }
 
    private:
     int peek_slow();
@@ -64,8 +81,10 @@ class InStream {
 
     Device* device_;
     OutStream* tie_;
-    bool ended_ = false;   // no more bytes will come from the system
-    bool at_end_ = false;  // a peek has met the end
+    bool ended_ = false;      // no more bytes will come from the system
+    bool end_met_ = false;    // a peek has met the end: it is final
+    bool in_number_ = false;  // between begin_number() and the number's end
+    bool at_end_ = false;     // the mark
     bool failed_ = false;
     // buffer_[next_, held_) is what the last read brought and is not taken yet.
     // Byte 26 and CR bytes are dealt with once a reader gets past white space,

@@ -6,6 +6,8 @@
 // far: CR dropped, nothing from the first 26 on. The stream reads only
 // when it holds nothing more, at most 512 bytes at a time, never after the end
 // of the input, and writes out its tied stream before it reads for a number.
+// Numbers end, complete or failed, at random too: the end-of-input mark must
+// follow the stream's rule for them.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cerrno>
@@ -34,6 +36,8 @@ struct Model {
     std::size_t taken = 0;
     bool failed = false;
     bool at_end = false;
+    bool end_met = false;    // a look has met the end
+    bool in_number = false;  // between a number's start and its end
     bool in_advance = false;
     bool in_begin = false;
     bool tie_pending = false;
@@ -105,7 +109,9 @@ int checked_peek(console::InStream& in, Model& m) {
         check(c == static_cast<unsigned char>(m.text[m.taken]));
     } else {
         check(c == console::InStream::end_of_input && m.ended);
-        m.at_end = true;
+        // Inside a number, meeting the end marks nothing by itself.
+        m.end_met = true;
+        if (!m.in_number) m.at_end = true;
     }
     return c;
 }
@@ -123,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Actions come from the back of the script while it lasts, then the rest
     // of the input is taken byte by byte, and the end must stay the end.
     for (int after_end = 0; after_end < 3;) {
-        const unsigned action = script.remaining_bytes() > 0 ? script.ConsumeIntegral<std::uint8_t>() % 5 : 1;
+        const unsigned action = script.remaining_bytes() > 0 ? script.ConsumeIntegral<std::uint8_t>() % 7 : 1;
         if (action == 0) {
             checked_peek(in, m);
         } else if (action == 1) {
@@ -146,10 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 ++m.taken;
             if (m.taken < m.text.size()) {
                 check(number);
+                m.in_number = true;
             } else {
                 check(!number && m.ended);
                 m.failed = true;
-                m.at_end = true;
+                m.end_met = m.at_end = true;
             }
         } else if (action == 4) {
             // What is held shows the coming bytes as peeks would, never a CR,
@@ -157,7 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::span<const unsigned char> held = in.held();
             if (held.empty()) {
                 check(m.taken == m.text.size() && m.ended);
-                m.at_end = true;
+                m.end_met = true;
+                if (!m.in_number) m.at_end = true;
             } else {
                 check(held.size() <= m.text.size() - m.taken);
                 for (std::size_t i = 0; i < held.size(); ++i)
@@ -168,6 +176,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 m.in_advance = false;
                 m.taken += count;
             }
+        } else if (action == 5) {
+            // A number ends complete: the mark stays as it was.
+            in.end_number();
+            m.in_number = false;
+        } else if (action == 6) {
+            // A read fails: at its end as well if the end has been met.
+            in.set_failed();
+            m.failed = true;
+            if (m.end_met) m.at_end = true;
+            m.in_number = false;
         } else {
             // Peeking again changes nothing.
             const int first = checked_peek(in, m);

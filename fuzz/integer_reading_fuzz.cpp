@@ -81,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(value == (number ? want.value : 77));
     // A failure where the input ended leaves the stream at its end too.
     if (!number) check(at_end == (want.taken == text.size()));
+    // A number, even one that ends there, leaves it unmarked.
+    if (number) check(!at_end);
 
     check(support::rest_of(in) == text.substr(want.taken));
     return 0;

@@ -36,6 +36,7 @@ bool read_whole_number(console::InStream& in, std::int16_t& value) {
             base = 8;
         } else {
             value = 0;  // a lone 0: what follows it, 8 and 9 too, stays unread
+            in.end_number();
             return true;
         }
     }
@@ -55,6 +56,7 @@ bool read_whole_number(console::InStream& in, std::int16_t& value) {
     }
     if (negative) accumulator = 0U - accumulator;
     value = static_cast<std::int16_t>(static_cast<std::uint16_t>(accumulator));
+    in.end_number();
     return true;
 }
 

@@ -40,6 +40,9 @@ TEST_P(WholeNumber, ReadsValueAndLeavesTheRest) {
     EXPECT_EQ(temperature::read_whole_number(in, value), c.number);
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(in.failed(), !c.number);
+    // Only a failure where the input ended leaves the stream at its end; a
+    // number that ends there ("0", "32767") leaves it unmarked.
+    EXPECT_EQ(in.at_end(), !c.number && c.unread.empty());
 
     EXPECT_EQ(support::rest_of(in), c.unread);
 }
