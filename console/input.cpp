@@ -18,10 +18,10 @@ bool InStream::begin_number() {
     for (;;) {
         // A CR is white space too, so the skip may run over the held bytes as
         // they came, CR bytes and all; byte 26 is not, so the skip stops at it.
-        next_ += scan::white_space_run(buffer_ + next_, held_ - next_);
-        if (next_ != held_) {
-            settle();
-            if (next_ != held_) {
+        next_ += scan::white_space_run(buffer_ + next_, read_end_ - next_);
+        if (next_ != read_end_) {
+            apply_text_mode();
+            if (next_ != read_end_) {
                 in_number_ = true;
                 return true;
             }
@@ -36,9 +36,9 @@ bool InStream::begin_number() {
 
 int InStream::peek_slow() {
     for (;;) {
-        if (next_ != held_) {
-            settle();
-            if (next_ != held_) return buffer_[next_];
+        if (next_ != read_end_) {
+            apply_text_mode();
+            if (next_ != read_end_) return buffer_[next_];
         }
         if (!refill()) {
             end_met_ = true;
@@ -50,29 +50,30 @@ int InStream::peek_slow() {
 
 void InStream::advance_slow() {
     // The held bytes are not settled yet, or none are held.
-    if (next_ == held_) return;
-    settle();
-    if (next_ != held_) ++next_;
+    if (next_ == read_end_) return;
+    apply_text_mode();
+    if (next_ != read_end_) ++next_;
 }
 
-void InStream::settle() {
+void InStream::apply_text_mode() {
     // Byte 26 ends the input for good: nothing from it on is ever seen.
-    if (const void* end = std::memchr(buffer_ + next_, end_of_text, held_ - next_); end != nullptr) {
-        held_ = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - buffer_);
+    if (const void* end = std::memchr(buffer_ + next_, end_of_text, read_end_ - next_); end != nullptr) {
+        read_end_ = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - buffer_);
         ended_ = true;
     }
     // CR bytes vanish: the rest of the buffer closes up over them, in one pass.
-    if (const void* found = std::memchr(buffer_ + next_, carriage_return, held_ - next_); found != nullptr) {
+    if (const void* found = std::memchr(buffer_ + next_, carriage_return, read_end_ - next_);
+        found != nullptr) {
         std::size_t kept = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - buffer_);
-        for (std::size_t i = kept + 1; i < held_; ++i)
+        for (std::size_t i = kept + 1; i < read_end_; ++i)
             if (buffer_[i] != carriage_return) buffer_[kept++] = buffer_[i];
-        held_ = kept;
+        read_end_ = kept;
     }
-    clean_ = held_;
+    text_end_ = read_end_;
 }
 
 bool InStream::refill() {
-    next_ = clean_ = held_ = 0;
+    next_ = text_end_ = read_end_ = 0;
     if (ended_) return false;
     const long count = device_->read(buffer_, buffer_size);
     if (count <= 0) {
@@ -80,7 +81,7 @@ bool InStream::refill() {
         ended_ = true;
         return false;
     }
-    held_ = static_cast<std::size_t>(count);
+    read_end_ = static_cast<std::size_t>(count);
     return true;
 }
 

@@ -40,10 +40,10 @@ class InStream {
     void end_number() { in_number_ = false; }
 
     // The next byte (0 to 255) without taking it, or end_of_input.
-    int peek() { return next_ < clean_ ? buffer_[next_] : peek_slow(); }
+    int peek() { return next_ < text_end_ ? buffer_[next_] : peek_slow(); }
     // Takes the byte that peek() shows.
     void advance() {
-        if (next_ < clean_) {
+        if (next_ < text_end_) {
             ++next_;
         } else {
             advance_slow();
@@ -54,8 +54,8 @@ class InStream {
     // held already: never a CR, empty only at the end of the input (which it
     // then meets, as peek() would). Taking some of them is advance(count).
     std::span<const unsigned char> held() {
-        if (next_ == clean_ && peek_slow() == end_of_input) return {};
-        return {buffer_ + next_, clean_ - next_};
+        if (next_ == text_end_ && peek_slow() == end_of_input) return {};
+        return {buffer_ + next_, text_end_ - next_};
     }
     // Takes the first `count` bytes of held(); count is at most its size.
     void advance(std::size_t count) { next_ += count; }
@@ -74,9 +74,9 @@ class InStream {
    private:
     int peek_slow();
     void advance_slow();
-    // Cuts the held bytes at byte 26 and drops their CR bytes: all of them
-    // are clean then.
-    void settle();
+    // Text mode over the bytes the last read brought: cuts them at byte 26
+    // and drops their CR bytes, so that text_end_ reaches read_end_.
+    void apply_text_mode();
     bool refill();
 
     Device* device_;
@@ -86,13 +86,13 @@ class InStream {
     bool in_number_ = false;  // between begin_number() and the number's end
     bool at_end_ = false;     // the mark
     bool failed_ = false;
-    // buffer_[next_, held_) is what the last read brought and is not taken yet.
+    // buffer_[next_, read_end_) is what the last read brought and is not taken yet.
     // Byte 26 and CR bytes are dealt with once a reader gets past white space,
-    // once a read: buffer_[next_, clean_) holds neither, and clean_ is 0
-    // until then, held_ after.
+    // once a read: buffer_[next_, text_end_) holds neither, and text_end_ is 0
+    // until then, read_end_ after.
     std::size_t next_ = 0;
-    std::size_t clean_ = 0;
-    std::size_t held_ = 0;
+    std::size_t text_end_ = 0;
+    std::size_t read_end_ = 0;
     unsigned char buffer_[buffer_size] = {};
 };
 
