@@ -1,5 +1,7 @@
 #include "console/streams.h"
 
+#include "console/device.h"
+
 namespace console {
 
 namespace {
