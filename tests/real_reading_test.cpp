@@ -169,6 +169,9 @@ std::vector<ReadCase> read_cases() {
         // Just above the midpoint of 1 and 1 + 2^-23 at n = -306: the power of ten
         // in double precision still decides it, downwards.
         {"10000000596046447759906250" + repeat('0', 281) + "e-306", number, 0x3F800000, ""},
+        // About the midpoint of two singles at n = -307: scaled exactly it is the
+        // upper one, where the power of ten in double precision would give the lower.
+        {"11319612979888916015625" + repeat('0', 286) + "e-307", number, 0x41351D23, ""},
         {"1e-307", number, 0x00000000, ""},
         {"-1e-307", number, 0x80000000, ""},
         {"1" + repeat('0', 400) + "e-307", number, 0x7F7FFFFF, ""},
