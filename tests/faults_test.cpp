@@ -340,25 +340,35 @@ void write_file(const char* name, const std::string& text) {
     close(fd);
 }
 
-// A file system of one page, mounted in a mount namespace of this test
-// process's own (and of a user namespace, where only that allows it).
-class OnePageDisk {
-   public:
-    OnePageDisk() {
+// Why this process cannot mount file systems of its own, or nothing once it
+// can: it enters a mount namespace of its own (and a user namespace, where
+// only that allows it), where no mount is seen from outside.
+std::string why_no_mounts() {
+    static const std::string why = [] {
         if (unshare(CLONE_NEWNS) != 0) {
             const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
-            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-                why = std::string("no mount namespace: ") + std::strerror(errno);
-                return;
-            }
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                return std::string("no mount namespace: ") + std::strerror(errno);
             write_file("/proc/self/setgroups", "deny");
             write_file("/proc/self/uid_map", "0 " + uid + " 1");
             write_file("/proc/self/gid_map", "0 " + gid + " 1");
         }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return std::string("no private mounts: ") + std::strerror(errno);
+        return std::string();
+    }();
+    return why;
+}
+
+// A file system of one page (a tmpfs), new for each case: under Wine the
+// server may still hold the last case's file for a while.
+class OnePageDisk {
+   public:
+    OnePageDisk() {
+        if (why = why_no_mounts(); !why.empty()) return;
         char name[] = "/tmp/console-disk-XXXXXX";
-        // Private, so that the mount is seen nowhere else.
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || mkdtemp(name) == nullptr) {
-            why = std::string("no private mount: ") + std::strerror(errno);
+        if (mkdtemp(name) == nullptr) {
+            why = std::string("no directory: ") + std::strerror(errno);
             return;
         }
         directory = name;
@@ -373,7 +383,8 @@ class OnePageDisk {
     OnePageDisk(const OnePageDisk&) = delete;
     OnePageDisk& operator=(const OnePageDisk&) = delete;
     ~OnePageDisk() {
-        if (mounted_) umount(directory.c_str());
+        // Detached: it goes once the last file on it is closed.
+        if (mounted_) umount2(directory.c_str(), MNT_DETACH);
         if (!directory.empty()) rmdir(directory.c_str());
     }
 
@@ -388,8 +399,8 @@ class OnePageDisk {
 // A disk that fills up at any byte of the output: what came before that byte
 // is written, nothing after it, and the end is as it would have been.
 TEST(Faults, ADiskThatFillsUpAnywhereKeepsWhatCameBefore) {
-    OnePageDisk disk;
-    if (!disk.why.empty()) GTEST_SKIP() << "no small disk to fill: " << disk.why;
+    if (const std::string why = OnePageDisk().why; !why.empty())
+        GTEST_SKIP() << "no small disk to fill: " << why;
     std::vector<Dialogue> all(std::begin(dialogues), std::end(dialogues));
     all.push_back(fault);
     for (const Dialogue& d : all) {
@@ -402,6 +413,7 @@ TEST(Faults, ADiskThatFillsUpAnywhereKeepsWhatCameBefore) {
             for (std::size_t room = 0; room <= whole.size(); ++room) places.push_back(room);
         }
         for (const std::size_t room : places) {
+            const OnePageDisk disk;
             Setting setting = child_process::plain(Kind::pipe, on_error ? Kind::pipe : Kind::file,
                                                    on_error ? Kind::file : Kind::pipe);
             setting.directory = disk.directory;
