@@ -64,7 +64,7 @@ void read_real(benchmark::State& state, const std::string& text) {
         benchmark::DoNotOptimize(circle::read_real(in, value));
         benchmark::DoNotOptimize(value);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK_CAPTURE(read_real, short, std::string("2.5\n"))->Name("real_reading/short");
 BENCHMARK_CAPTURE(read_real, typical, std::string("1.0407465e19\n"))->Name("real_reading/typical");
@@ -81,7 +81,7 @@ void read_whole(benchmark::State& state, const std::string& text) {
         benchmark::DoNotOptimize(temperature::read_whole_number(in, value));
         benchmark::DoNotOptimize(value);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK_CAPTURE(read_whole, short, std::string("212\n"))->Name("whole_number_reading/short");
 BENCHMARK_CAPTURE(read_whole, hexadecimal, std::string("-0x20\n"))->Name("whole_number_reading/hexadecimal");
@@ -114,7 +114,7 @@ void text_mode_skip(benchmark::State& state, int kind) {
         console::InStream in(device, nullptr);
         benchmark::DoNotOptimize(in.begin_number());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK_CAPTURE(text_mode_skip, blanks, 0)->Name("text_mode_per_KiB/skip/blanks");
 BENCHMARK_CAPTURE(text_mode_skip, crlf, 1)->Name("text_mode_per_KiB/skip/crlf_lines");
@@ -129,7 +129,7 @@ void text_mode_bytes(benchmark::State& state, int kind) {
         support::take_rest(in, [&sum](int c) { sum += static_cast<unsigned>(c); });
         benchmark::DoNotOptimize(sum);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK_CAPTURE(text_mode_bytes, blanks, 0)->Name("text_mode_per_KiB/bytes/blanks");
 BENCHMARK_CAPTURE(text_mode_bytes, crlf, 1)->Name("text_mode_per_KiB/bytes/crlf_lines");

@@ -41,9 +41,9 @@ struct Wide {
 
     // Modulo 2^128, like the built-in unsigned types.
     friend constexpr Wide operator+(Wide a, Wide b) {
-        std::uint64_t low = a.low + b.low;
-        std::uint64_t carry = low < a.low ? 1 : 0;
-        return {a.high + b.high + carry, low};
+        std::uint64_t sum = a.low + b.low;
+        std::uint64_t carry = sum < a.low ? 1 : 0;
+        return {a.high + b.high + carry, sum};
     }
     friend constexpr Wide operator-(Wide a, Wide b) {
         std::uint64_t borrow = a.low < b.low ? 1 : 0;

@@ -53,7 +53,7 @@ Expected model(const std::string& text) {
     if (digit(at(i)) >= base) return {false, 0, i};
     std::uint64_t value = 0;
     for (; digit(at(i)) < base; ++i)
-        value = (value * static_cast<unsigned>(base) + digit(at(i))) % 4294967296U;
+        value = (value * static_cast<unsigned>(base) + static_cast<unsigned>(digit(at(i)))) % 4294967296U;
     if (minus) value = (4294967296U - value) % 4294967296U;
     const std::uint64_t low = value % 65536;
     return {true,

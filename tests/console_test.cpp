@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -300,7 +301,8 @@ TEST(InputSplits, EveryReaderGetsWhatTextModeLeavesWhereverTheReadsEnd) {
             std::string raw = base;
             raw.replace(place, special.size(), special);
             std::vector<std::deque<std::string>> splits;
-            for (const std::size_t size : {512, 511, 7}) splits.push_back(cut_into(raw, size));
+            for (const std::size_t size : std::initializer_list<std::size_t>{512, 511, 7})
+                splits.push_back(cut_into(raw, size));
             for (const std::size_t cut : {place, place + 1, std::size_t{513}}) {
                 std::deque<std::string> chunks = cut_into(raw.substr(0, cut), 512);
                 for (const std::string& rest : cut_into(raw.substr(cut), 512)) chunks.push_back(rest);

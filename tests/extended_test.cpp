@@ -699,7 +699,9 @@ TEST_P(HardwareBinary, Random) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, HardwareBinary, testing::ValuesIn(binary_operations),
-                         [](const testing::TestParamInfo<BinaryOperation>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<BinaryOperation>& operation) {
+                             return operation.param.name;
+                         });
 
 void check_comparison(Extended a, Extended b, Mismatches& mismatches) {
     volatile long double x = to_hardware(a);

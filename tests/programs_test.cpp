@@ -94,9 +94,9 @@ std::string echo_of(const std::string& typed) {
     while (start < typed.size()) {
         const std::size_t end = typed.find('\n', start);
         const std::string line = typed.substr(start, end - start);
-        for (const unsigned char c : line)
-            echo +=
-                c < 32 ? std::string{'^', static_cast<char>(c + 64)} : std::string(1, static_cast<char>(c));
+        for (const char c : line)
+            echo += static_cast<unsigned char>(c) < 32 ? std::string{'^', static_cast<char>(c + 64)}
+                                                       : std::string(1, c);
         echo += "\r\n";
         if (end == std::string::npos || !std::all_of(line.begin(), line.end(), is_white_space)) break;
         start = end + 1;

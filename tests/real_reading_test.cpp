@@ -376,12 +376,12 @@ std::string random_digits(std::mt19937_64& random, std::size_t count) {
 TEST(RealReading, LongTextsReadAsTheNearestSingle) {
     std::mt19937_64 random(31337);
     for (int round = 0; round < 1500; ++round) {
-        const std::size_t length = 400 + random() % 300;
+        const auto length = static_cast<std::size_t>(400 + random() % 300);
         const std::string head = static_cast<char>('1' + random() % 9) + random_digits(random, 14);
         const std::string digits = head + "5" + random_digits(random, length - 16);
         const int magnitude = static_cast<int>(random() % 88) - 47;  // about 10^magnitude
         const bool negative = random() % 2 == 0;
-        const std::size_t point = random() % 3 == 0 ? random() % length : length;
+        const std::size_t point = random() % 3 == 0 ? static_cast<std::size_t>(random() % length) : length;
         const int typed = magnitude - static_cast<int>(point) + 1;
         std::string text = negative ? "-" : "";
         text += digits.substr(0, point);
@@ -436,8 +436,8 @@ TEST(RealReading, DigitValueIsTheRoundedStepsAcross64Bits) {
                 texts.push_back(head + digit + tail);
     std::mt19937_64 random(2718);
     for (int round = 0; round < 3000; ++round) {
-        std::string digits = random_digits(random, 15 + random() % 30);
-        if (random() % 2 == 0) digits.insert(random() % digits.size(), ".");
+        std::string digits = random_digits(random, static_cast<std::size_t>(15 + random() % 30));
+        if (random() % 2 == 0) digits.insert(static_cast<std::size_t>(random() % digits.size()), ".");
         texts.push_back(digits);
     }
     for (const std::string& text : texts) {

@@ -32,8 +32,8 @@ TEST(RealReading, MatchesTheStepsInHardwareExtended) {
     for (int round = 0; round < 100000; ++round) {
         std::string text;
         if (random() % 3 == 0) text += random() % 2 == 0 ? "-" : "+";
-        const std::size_t whole = random() % 26;
-        const std::size_t fraction = random() % 26;
+        const auto whole = static_cast<std::size_t>(random() % 26);
+        const auto fraction = static_cast<std::size_t>(random() % 26);
         text += random_digits(random, whole);
         if (random() % 4 != 0)
             text += "." + random_digits(random, fraction == 0 && whole == 0 ? 1 : fraction);

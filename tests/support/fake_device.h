@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,7 @@ inline std::vector<std::size_t> cut_places(std::size_t size) {
     std::vector<std::size_t> places;
     const std::size_t stride = size <= 80 ? 1 : size / 8;
     for (std::size_t at = 0; at <= size; at += stride) places.push_back(at);
-    for (const std::size_t boundary : {512, 1024})
+    for (const std::size_t boundary : std::initializer_list<std::size_t>{512, 1024})
         for (std::size_t at = boundary - 2; at <= std::min(boundary + 1, size); ++at) places.push_back(at);
     places.push_back(size);
     return places;
