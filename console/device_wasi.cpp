@@ -8,26 +8,52 @@ namespace console {
 
 namespace {
 
-// A descriptor, through fd_read and fd_write. WASI's error numbers are the C
-// library's errno values on this target. An interrupted call is made again.
+// Sleeps until `descriptor` is ready for reading or writing (`type`), or has
+// hung up or failed, which the call tried next then meets. False if the wait
+// itself fails.
+bool wait_until_ready(__wasi_fd_t descriptor, __wasi_eventtype_t type) {
+    __wasi_subscription_t subscription{};
+    subscription.u.tag = type;
+    if (type == __WASI_EVENTTYPE_FD_READ)
+        subscription.u.u.fd_read.file_descriptor = descriptor;
+    else
+        subscription.u.u.fd_write.file_descriptor = descriptor;
+    __wasi_event_t event{};
+    __wasi_size_t count = 0;
+    return __wasi_poll_oneoff(&subscription, &event, 1, &count) == 0;
+}
+
+// Runs `call` (a read or a write) until it moves bytes or truly fails: an
+// interrupted call is made again, and a descriptor handed over non-blocking
+// that is not ready is waited on, as a blocking one would be. WASI's error
+// numbers are the C library's errno values on this target.
+template <typename Call>
+long transfer(__wasi_fd_t descriptor, __wasi_eventtype_t type, Call call) {
+    for (;;) {
+        __wasi_size_t count = 0;
+        const __wasi_errno_t error = call(&count);
+        if (error == 0) return static_cast<long>(count);
+        if (error == __WASI_ERRNO_INTR) continue;
+        if (error != __WASI_ERRNO_AGAIN || !wait_until_ready(descriptor, type))
+            return -static_cast<long>(error);
+    }
+}
+
+// A descriptor, through fd_read and fd_write.
 class DescriptorDevice final : public Device {
    public:
     constexpr explicit DescriptorDevice(__wasi_fd_t descriptor) : descriptor_(descriptor) {}
 
     long read(unsigned char* buffer, std::size_t size) override {
         const __wasi_iovec_t part{buffer, size};
-        __wasi_size_t count = 0;
-        __wasi_errno_t error = __WASI_ERRNO_INTR;
-        while (error == __WASI_ERRNO_INTR) error = __wasi_fd_read(descriptor_, &part, 1, &count);
-        return error != 0 ? -static_cast<long>(error) : static_cast<long>(count);
+        return transfer(descriptor_, __WASI_EVENTTYPE_FD_READ,
+                        [&](__wasi_size_t* count) { return __wasi_fd_read(descriptor_, &part, 1, count); });
     }
 
     long write(const unsigned char* buffer, std::size_t size) override {
         const __wasi_ciovec_t part{buffer, size};
-        __wasi_size_t count = 0;
-        __wasi_errno_t error = __WASI_ERRNO_INTR;
-        while (error == __WASI_ERRNO_INTR) error = __wasi_fd_write(descriptor_, &part, 1, &count);
-        return error != 0 ? -static_cast<long>(error) : static_cast<long>(count);
+        return transfer(descriptor_, __WASI_EVENTTYPE_FD_WRITE,
+                        [&](__wasi_size_t* count) { return __wasi_fd_write(descriptor_, &part, 1, count); });
     }
 
    private:

@@ -1,6 +1,7 @@
 // Runs a WASI program in the page: descriptors 0 to 2 are the terminal, a
 // character device; fd_read waits for a typed line without blocking the
-// page, through the module's asyncify exports (the build adds them).
+// page, through the module's asyncify exports (the build adds them). The
+// five calls the programs import are all there is.
 'use strict';
 
 const WasiShim = (() => {
@@ -70,6 +71,16 @@ const WasiShim = (() => {
           if (fd > 2) return badDescriptor;
           new Uint8Array(exports.memory.buffer, stat, 64).fill(0);
           view().setUint8(stat + 16, characterDevice);
+          return success;
+        },
+        // The terminal is always ready: the one event asked for comes at once.
+        poll_oneoff(subscriptions, events, count, happened) {
+          if (count !== 1) return badDescriptor;
+          const memory = view();
+          memory.setBigUint64(events, memory.getBigUint64(subscriptions, true), true); // userdata
+          memory.setUint16(events + 8, success, true); // error
+          memory.setUint8(events + 10, memory.getUint8(subscriptions + 8)); // type
+          memory.setUint32(happened, 1, true);
           return success;
         },
         proc_exit(status) {
