@@ -48,16 +48,23 @@ constexpr bool closed_streams_testable = true;
 #if defined(UNDER_WINE)
 constexpr const char* no_hostile_descriptors =
     "Windows has no non-blocking descriptors, file-size limits or hung-up terminals";
-#elif defined(UNDER_WASI)
-constexpr const char* no_hostile_descriptors =
-    "the WebAssembly runtime meets them itself: it neither waits on a non-blocking descriptor nor "
-    "survives a file-size limit or a hung-up terminal";
 #else
 constexpr const char* no_hostile_descriptors = "";
 #endif
+#if defined(UNDER_WASI)
+// Node, which runs the WebAssembly programs, fails an assertion of its own
+// and aborts when it cannot restore a terminal that has hung up as it ends.
+constexpr bool hung_up_terminal_testable = false;
+#else
+constexpr bool hung_up_terminal_testable = true;
+#endif
 // Where each program start is slow, a disk fills up at the places that matter
 // only, not at every byte.
-constexpr bool slow_starts = *no_hostile_descriptors != 0;
+#if defined(UNDER_WINE) || defined(UNDER_WASI)
+constexpr bool slow_starts = true;
+#else
+constexpr bool slow_starts = false;
+#endif
 
 void expect_result(const child_process::Result& result, const Expected& expected) {
     EXPECT_EQ(result.out, expected.out);
@@ -326,6 +333,7 @@ TEST(Faults, HostileDescriptorsLoseNothing) {
     }
     if (*no_hostile_descriptors != 0) GTEST_SKIP() << no_hostile_descriptors;
     for (const Hostile& c : cases) {
+        if (c.hang_up && !hung_up_terminal_testable) continue;
         SCOPED_TRACE(std::string(c.program) + " on " + c.name + ", " + testing::PrintToString(c.typed));
         expect_result(run_hostile(c), c.expected);
     }
