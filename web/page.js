@@ -51,6 +51,7 @@
   function label() {
     const w = words[language];
     document.documentElement.lang = language;
+    document.title = w.title;
     for (const element of document.querySelectorAll('[data-text]')) element.textContent = w[element.dataset.text];
     document.getElementById('language').textContent = w.language;
     document.getElementById('about').textContent = `${program} ${w[program]}`;
