@@ -38,7 +38,7 @@ long transfer(int descriptor, short events, Call call) {
 // A descriptor, through POSIX read and write.
 class DescriptorDevice final : public Device {
    public:
-    explicit DescriptorDevice(int descriptor) : descriptor_(descriptor) {}
+    explicit constexpr DescriptorDevice(int descriptor) : descriptor_(descriptor) {}
 
     long read(unsigned char* buffer, std::size_t size) override {
         return transfer(descriptor_, POLLIN, [&] { return ::read(descriptor_, buffer, size); });
@@ -52,12 +52,13 @@ class DescriptorDevice final : public Device {
     int descriptor_;
 };
 
+// Made by the compiler, not at run time: nothing guards their making, and
+// they are there before anything else in the program runs.
+constinit DescriptorDevice devices[] = {DescriptorDevice{0}, DescriptorDevice{1}, DescriptorDevice{2}};
+
 }  // namespace
 
-Device& standard_device(int number) {
-    static DescriptorDevice devices[] = {DescriptorDevice{0}, DescriptorDevice{1}, DescriptorDevice{2}};
-    return devices[number];
-}
+Device& standard_device(int number) { return devices[number]; }
 
 bool is_character_device(int number) {
     struct stat status {};

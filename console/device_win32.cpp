@@ -30,12 +30,22 @@ long failure(DWORD error) {
 // One call moves at most this much, so that the count fits the result.
 constexpr std::size_t most_per_call = 1U << 30U;
 
+// The system's calls through functions of this program: their addresses are
+// constants, where those of the imported functions are known only once the
+// program is loaded.
+BOOL WINAPI read_file(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD done, LPOVERLAPPED overlapped) {
+    return ReadFile(handle, buffer, size, done, overlapped);
+}
+
+BOOL WINAPI write_file(HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD done, LPOVERLAPPED overlapped) {
+    return WriteFile(handle, buffer, size, done, overlapped);
+}
+
+DWORD WINAPI file_type(HANDLE handle) { return GetFileType(handle); }
+
 }  // namespace
 
-const HandleCalls& system_calls() {
-    static const HandleCalls calls{ReadFile, WriteFile, GetFileType};
-    return calls;
-}
+constinit const HandleCalls system_calls{read_file, write_file, file_type};
 
 long HandleDevice::read(unsigned char* buffer, std::size_t size) {
     if (missing()) return -EBADF;
@@ -63,22 +73,23 @@ bool HandleDevice::is_character_device() const {
 
 namespace {
 
-HandleDevice& standard(int number) {
-    static HandleDevice devices[] = {HandleDevice{GetStdHandle(STD_INPUT_HANDLE)},
-                                     HandleDevice{GetStdHandle(STD_OUTPUT_HANDLE)},
-                                     HandleDevice{GetStdHandle(STD_ERROR_HANDLE)}};
-    return devices[number];
-}
+// Made by the compiler, so nothing guards their making; the process's handles
+// are put in by prepare_process, before the streams use them.
+constinit HandleDevice devices[] = {HandleDevice{nullptr}, HandleDevice{nullptr}, HandleDevice{nullptr}};
 
 }  // namespace
 
-Device& standard_device(int number) { return standard(number); }
+Device& standard_device(int number) { return devices[number]; }
 
-bool is_character_device(int number) { return standard(number).is_character_device(); }
+bool is_character_device(int number) { return devices[number].is_character_device(); }
 
-// Nothing to ready: a write to a pipe whose reader has gone fails with an
-// error code; it never ends the process.
-void prepare_process() {}
+// The standard handles as the process was given them. Nothing else to ready:
+// a write to a pipe whose reader has gone fails with an error code; it never
+// ends the process.
+void prepare_process() {
+    const DWORD standard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (int number = 0; number < 3; ++number) devices[number] = HandleDevice{GetStdHandle(standard[number])};
+}
 
 void end_process_at_once(int status) {
     // TerminateProcess runs no exit handlers and no DLL detach code, so

@@ -14,14 +14,14 @@ struct HandleCalls {
     decltype(&GetFileType) file_type;
 };
 
-// The system's own: ready on first use, even while the streams are being made.
-const HandleCalls& system_calls();
+// The system's own, made by the compiler: ready before anything runs.
+extern const HandleCalls system_calls;
 
 class HandleDevice final : public Device {
    public:
     // A missing handle (NULL, or INVALID_HANDLE_VALUE) is a device whose
     // every read and write fails.
-    explicit HandleDevice(HANDLE handle, const HandleCalls& calls = system_calls())
+    explicit constexpr HandleDevice(HANDLE handle, const HandleCalls& calls = system_calls)
         : handle_(handle), calls_(&calls) {}
 
     long read(unsigned char* buffer, std::size_t size) override;
