@@ -108,6 +108,11 @@ TEST(Faults, ClosedStreamsAndInputThatEndsAtOnce) {
         {PELMORA, Kind::pipe, overflow, Kind::closed, Kind::closed, {"", "", 3}},
         {PELMORA, Kind::pipe, significant, Kind::pipe, Kind::pipe, {pelmora_asks, fault_report, 3}},
         {PELMORA, Kind::pipe, significant, Kind::pipe, Kind::closed, {pelmora_asks, "", 3}},
+        // Standard error that takes nothing, or a file: the status is 3 all the same.
+        {PELMORA, Kind::pipe, overflow, Kind::pipe, Kind::null_device, {pelmora_asks, "", 3}},
+        {PELMORA, Kind::pipe, overflow, Kind::pipe, Kind::full_device, {pelmora_asks, "", 3}},
+        {PELMORA, Kind::pipe, overflow, Kind::pipe, Kind::closed_pipe, {pelmora_asks, "", 3}},
+        {PELMORA, Kind::pipe, overflow, Kind::file, Kind::file, {pelmora_asks, fault_report, 3}},
         // Input that ends at once: empty, the null device, or byte 26 first.
         {TOVISK, Kind::pipe, "", Kind::pipe, Kind::pipe, {tovisk_says + "-17\r\n", "", 0}},
         {TOVISK, Kind::null_device, "", Kind::file, Kind::pipe, {tovisk_says + "-17\r\n", "", 0}},
