@@ -52,8 +52,8 @@ constexpr BigInteger power_of_five(std::int32_t m) {
 // placed three limbs from where 5^m ends and stays below twice 5^m.
 constexpr std::int32_t largest_five_bits = bit_length(power_of_five(largest_exact_scale));
 static_assert(largest_five_bits == 11610);
-static_assert(static_cast<std::size_t>((largest_five_bits - 64) / 32 + 3) <= limb_count &&
-              static_cast<std::size_t>(largest_five_bits + 1) <= 32 * limb_count);
+constexpr auto limbs_held = static_cast<std::int32_t>(limb_count);
+static_assert((largest_five_bits - 64) / 32 + 3 <= limbs_held && largest_five_bits + 1 <= 32 * limbs_held);
 
 bool less_than(const BigInteger& a, const BigInteger& b) {
     if (a.size != b.size) return a.size < b.size;

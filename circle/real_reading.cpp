@@ -173,7 +173,8 @@ Extended scale_real(const ScannedReal& number) {
     const Extended& d = number.digits;
     const std::int32_t n = number.exponent;
     Extended v;
-    if (is_zero(d)) {
+    // The cases in the order the rule takes them; the first and the last give 0 alike.
+    if (is_zero(d)) {  // NOLINT(bugprone-branch-clone)
         v = from_integer(0);
     } else if (n == 0) {
         v = d;

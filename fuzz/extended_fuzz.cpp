@@ -148,7 +148,7 @@ void check_integer_and_exponent(const std::uint8_t* bytes, Extended a) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     // 64-bit precision, rounding to nearest, every exception masked (a masked
     // underflow gives gradual underflow, as the format's operations do).
     const std::uint16_t control = 0x037F;

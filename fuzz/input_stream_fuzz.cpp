@@ -75,7 +75,7 @@ class ScriptedSystem final : public console::Device {
         pending_.erase(0, count);
         return static_cast<long>(count);
     }
-    long write(const unsigned char*, std::size_t size) override { return static_cast<long>(size); }
+    long write(const unsigned char* /*bytes*/, std::size_t size) override { return static_cast<long>(size); }
 
    private:
     long finish(long result) {
@@ -92,8 +92,8 @@ class ScriptedSystem final : public console::Device {
 class TieSystem final : public console::Device {
    public:
     explicit TieSystem(Model& model) : model_(&model) {}
-    long read(unsigned char*, std::size_t) override { return 0; }
-    long write(const unsigned char*, std::size_t size) override {
+    long read(unsigned char* /*buffer*/, std::size_t /*size*/) override { return 0; }
+    long write(const unsigned char* /*bytes*/, std::size_t size) override {
         model_->tie_pending = false;
         return static_cast<long>(size);
     }

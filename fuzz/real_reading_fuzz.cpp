@@ -40,7 +40,7 @@ bool same(const reference::Reading& a, const reference::Reading& b) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     reference::use_extended_precision();
     return 0;
 }

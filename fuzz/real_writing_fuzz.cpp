@@ -19,7 +19,7 @@ namespace {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     reference::use_extended_precision();
     return 0;
 }

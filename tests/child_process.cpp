@@ -22,7 +22,7 @@
 
 #include "launcher.h"
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX asks the program to declare it
 
 namespace child_process {
 
@@ -140,9 +140,11 @@ Child::Child(const std::vector<std::string>& command, const Setting& setting) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     std::vector<int> close_after_spawn;
-    const Kind input = setting.input.kind, output = setting.output.kind;
+    const Kind input = setting.input.kind;
+    const Kind output = setting.output.kind;
 
-    int terminal_master = -1, terminal_slave = -1;
+    int terminal_master = -1;
+    int terminal_slave = -1;
     if (input == Kind::terminal || output == Kind::terminal) {
         check(openpty(&terminal_master, &terminal_slave, nullptr, nullptr, nullptr) == 0, "openpty");
         // Raw: the terminal itself must not turn LF into CR LF, echo, or edit lines.
@@ -230,6 +232,7 @@ Child::Child(const std::vector<std::string>& command, const Setting& setting) {
     std::vector<std::string> words = launcher();
     words.insert(words.end(), command.begin(), command.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     // A launcher may tell how much memory the program held, in a file named here.

@@ -545,7 +545,7 @@ class Operands {
                 std::int32_t field = field_of(a) + static_cast<std::int32_t>(below(3)) - 1;
                 std::uint64_t significand = a.significand;
                 if (coin())
-                    significand += below(1u << 12);
+                    significand += below(1U << 12);
                 else
                     significand ^= low_mask(static_cast<int>(below(64))) & significand_bits();
                 return make(coin(), field, significand);
@@ -663,7 +663,7 @@ bool in_integer_range(Extended x) {
 class HardwareBinary : public Hardware, public testing::WithParamInterface<BinaryOperation> {
    protected:
     // Compares one operation on a and b bit for bit, and the overflow report.
-    void check(Extended a, Extended b, Mismatches& mismatches) {
+    static void check(Extended a, Extended b, Mismatches& mismatches) {
         const BinaryOperation& op = GetParam();
         Extended ours = op.ours(a, b);
         Observed want = on_hardware(op, a, b);
@@ -862,7 +862,7 @@ TEST_F(Hardware, WideningEdges) {
     }
     for (std::uint32_t s : singles) {
         check_from_single(s, mismatches);
-        check_from_single(s | 0x80000000u, mismatches);
+        check_from_single(s | 0x80000000U, mismatches);
     }
 }
 

@@ -359,7 +359,8 @@ void write_file(const char* name, const std::string& text) {
 std::string why_no_mounts() {
     static const std::string why = [] {
         if (unshare(CLONE_NEWNS) != 0) {
-            const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
+            const std::string uid = std::to_string(getuid());
+            const std::string gid = std::to_string(getgid());
             if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
                 return std::string("no mount namespace: ") + std::strerror(errno);
             write_file("/proc/self/setgroups", "deny");

@@ -83,7 +83,8 @@ TEST_P(WholeNumber, TheSameWhereverTheReadsEndAndWhereverACarriageReturnOrByte26
     for (const auto& chunks : arrivals(text))
         EXPECT_EQ(read_chunks(chunks), whole) << chunks.size() << " reads";
     for (const std::size_t place : cut_places(text.size())) {
-        const std::string head = text.substr(0, place), tail = text.substr(place);
+        const std::string head = text.substr(0, place);
+        const std::string tail = text.substr(place);
         SCOPED_TRACE("CR or byte 26 at " + std::to_string(place));
         for (const auto& chunks :
              {std::deque<std::string>{head + "\r" + tail}, std::deque<std::string>{head + "\r", tail},

@@ -36,7 +36,8 @@ constexpr bool windows_console = false;
 // carried out, other escape sequences ignored, blanks at line ends dropped.
 std::string screen(const std::string& bytes) {
     std::vector<std::vector<std::string>> rows(1);
-    std::size_t row = 0, column = 0;
+    std::size_t row = 0;
+    std::size_t column = 0;
     auto put = [&](const std::string& cell) {
         if (rows[row].size() <= column) rows[row].resize(column + 1, " ");
         rows[row][column++] = cell;

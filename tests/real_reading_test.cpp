@@ -244,7 +244,8 @@ TEST(RealReading, TableWhereverTheReadsEndAndWhereverACarriageReturnOrByte26Stan
             expect_same(read_chunks(chunks), whole);
         }
         for (const std::size_t place : cut_places(c.text.size())) {
-            const std::string head = c.text.substr(0, place), tail = c.text.substr(place);
+            const std::string head = c.text.substr(0, place);
+            const std::string tail = c.text.substr(place);
             SCOPED_TRACE(shown(c.text) + ", CR or byte 26 at " + std::to_string(place));
             for (const auto& chunks :
                  {std::deque<std::string>{head + "\r" + tail}, std::deque<std::string>{head + "\r", tail},
@@ -272,7 +273,7 @@ TEST(RealReading, WritesOutTheTiedStreamBeforeTakingInput) {
     ASSERT_EQ(log.size(), 2U);
     EXPECT_EQ(log[0], (FakeDevice::Call{'w', 8, "Radius: "}));
     EXPECT_EQ(log[1].kind, 'r');
-    EXPECT_EQ(value.bits, 0x40200000u);
+    EXPECT_EQ(value.bits, 0x40200000U);
 }
 
 // The decimal exponent is held within its range instead of wrapping, however
@@ -393,8 +394,8 @@ TEST(RealReading, LongTextsReadAsTheNearestSingle) {
         const float high = std::strtof((head + "7" + tail).c_str(), nullptr);
         if (bits_of(low) != bits_of(high)) continue;  // a rounding boundary lies in the bracket
         // Beyond the single range the read limits where the conversion overflows.
-        const std::uint32_t magnitude_bits = std::isinf(low) ? 0x7F7FFFFFu : bits_of(low);
-        const std::uint32_t expected = magnitude_bits | (negative ? 0x80000000u : 0u);
+        const std::uint32_t magnitude_bits = std::isinf(low) ? 0x7F7FFFFFU : bits_of(low);
+        const std::uint32_t expected = magnitude_bits | (negative ? 0x80000000U : 0U);
         SCOPED_TRACE(shown(text));
         const Outcome got = read_text(text);
         ASSERT_EQ(got.status, ReadStatus::number);

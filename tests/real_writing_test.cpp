@@ -92,6 +92,7 @@ TEST(RealWriting, Table) {
 // Every system write, apart.
 std::vector<std::string> writes(const std::vector<FakeDevice::Call>& log) {
     std::vector<std::string> bytes;
+    bytes.reserve(log.size());
     for (const FakeDevice::Call& call : log) bytes.push_back(call.bytes);
     return bytes;
 }

@@ -74,7 +74,7 @@ TEST(RealWriting, MatchesTheStepsInHardwareExtended) {
             if (near < 0x7F800000) values.push_back(near);
     }
     for (const std::uint32_t bits : values) {
-        for (const std::uint32_t sign : {0u, 0x80000000u}) {
+        for (const std::uint32_t sign : {0U, 0x80000000U}) {
             ASSERT_EQ(format(bits | sign), reference::write(bits | sign).text)
                 << std::hex << "0x" << (bits | sign);
         }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <initializer_list>
 #include <string>
@@ -41,7 +40,7 @@ struct FakeDevice final : console::Device {
             chunks.front().erase(0, served.size());
             if (chunks.front().empty()) chunks.pop_front();
         }
-        std::memcpy(buffer, served.data(), served.size());
+        std::copy(served.begin(), served.end(), buffer);
         log->push_back({'r', size, served});
         return static_cast<long>(served.size());
     }

@@ -29,7 +29,7 @@ class ServedInput final : public console::Device {
         at_ += count;
         return static_cast<long>(count);
     }
-    long write(const unsigned char*, std::size_t size) override { return static_cast<long>(size); }
+    long write(const unsigned char* /*bytes*/, std::size_t size) override { return static_cast<long>(size); }
 
     // The whole input, as served from the first read on.
     std::string_view input() const { return input_; }
