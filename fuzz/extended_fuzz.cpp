@@ -1,7 +1,8 @@
 // The extended format's operations against the x87 unit, where long double is
 // this very format: the bits of every result must agree, and so must an
-// overflow. Operands are the encodings the operations can produce: finite,
-// normal with the integer bit set, or denormal or zero with exponent field 0.
+// overflow. Operands are the encodings circle/extended.h says the operations
+// accept: finite, normal with the integer bit set, or denormal or zero with
+// exponent field 0.
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
