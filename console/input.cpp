@@ -56,6 +56,12 @@ void InStream::advance_slow() {
 }
 
 void InStream::apply_text_mode() {
+    // Most reads hold neither byte: one pass, eight bytes a step, settles them.
+    if (scan::run_without(buffer_ + next_, read_end_ - next_, end_of_text, carriage_return) ==
+        read_end_ - next_) {
+        text_end_ = read_end_;
+        return;
+    }
     // Byte 26 ends the input for good: nothing from it on is ever seen.
     if (const void* end = std::memchr(buffer_ + next_, end_of_text, read_end_ - next_); end != nullptr) {
         read_end_ = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - buffer_);

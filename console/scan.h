@@ -86,4 +86,20 @@ inline std::size_t byte_run(const unsigned char* bytes, std::size_t size, unsign
     return i;
 }
 
+// How many of the first `size` bytes come before the first that is `one` or
+// `other` (all `size` when none is).
+inline std::size_t run_without(const unsigned char* bytes, std::size_t size, unsigned char one,
+                               unsigned char other) {
+    const std::uint64_t one_pattern = one * ones;
+    const std::uint64_t other_pattern = other * ones;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const std::uint64_t word = load(bytes + i);
+        const std::uint64_t marks = zero_bytes(word ^ one_pattern) | zero_bytes(word ^ other_pattern);
+        if (marks != 0) return i + first_marked(marks);
+    }
+    while (i < size && bytes[i] != one && bytes[i] != other) ++i;
+    return i;
+}
+
 }  // namespace console::scan
