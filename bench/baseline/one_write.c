@@ -1,4 +1,5 @@
-/* The floor for start-up: a static C program that makes one write. */
+/* The floor for start-up with a C library: a static program that makes one
+ * write, of brisolt's 5 bytes. */
 #include <unistd.h>
 
-int main(void) { return write(1, "x", 1) == 1 ? 0 : 1; }
+int main(void) { return write(1, "A\tB\r\n", 5) == 5 ? 0 : 1; }
