@@ -42,4 +42,7 @@ set(CMAKE_CXX_FLAGS_INIT
 )
 # The C library and gcc's own helpers, nothing of the C++ library.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-nodefaultlibs")
-set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "-Wl,--start-group -lgcc -lc -Wl,--end-group")
+# In the link rule itself, so that CMake's own probe of the compiler links too.
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES> -Wl,--start-group -lgcc -lc -Wl,--end-group"
+)
