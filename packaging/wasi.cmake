@@ -27,4 +27,6 @@ if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-web-zip ${artefact_make-web-zip}
                    ${CMAKE_CURRENT_BINARY_DIR}/web-files ${CMAKE_CURRENT_BINARY_DIR}/web-zip-check ${NODE_EXECUTABLE}
                    ${PROJECT_SOURCE_DIR}/web/tests/sessions.test.js ${CHROMIUM_EXECUTABLE})
+  # Node over the table, and a browser over the sessions.
+  set_tests_properties(zipped_wasi_programs zipped_web_page PROPERTIES TIMEOUT 600)
 endif()

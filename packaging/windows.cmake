@@ -35,4 +35,6 @@ if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
            COMMAND ${CMAKE_COMMAND} -E env CMAKE=${CMAKE_COMMAND} ${CMAKE_CURRENT_SOURCE_DIR}/check-msi ${artefact_make-msi}
                    ${expected} ${CMAKE_CURRENT_BINARY_DIR}/msi-check ${wine_run} ${prefix_msi} ${CMAKE_BINARY_DIR})
   set_tests_properties(installed_programs PROPERTIES FIXTURES_REQUIRED wine_prefix_msi)
+  # Many Wine starts each, and installs.
+  set_tests_properties(zipped_programs installed_programs PROPERTIES TIMEOUT 600)
 endif()
