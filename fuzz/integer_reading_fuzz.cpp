@@ -85,5 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (number) check(!at_end);
 
     check(support::rest_of(in) == text.substr(want.taken));
+    // Whatever the read left, a peek outside the number marks the end.
+    check(in.at_end());
     return 0;
 }

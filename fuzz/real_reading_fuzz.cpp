@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "circle/real_reading.h"
@@ -30,7 +31,10 @@ reference::Reading read_from(ServedInput& device) {
     check((status == circle::ReadStatus::no_number) == in.failed());
     const bool failed = in.failed();
     const bool at_end = in.at_end();
-    return {status == circle::ReadStatus::overflow, failed, at_end, value.bits, support::rest_of(in)};
+    std::string rest = support::rest_of(in);
+    // Whatever the read left, a peek outside the number marks the end.
+    check(in.at_end());
+    return {status == circle::ReadStatus::overflow, failed, at_end, value.bits, std::move(rest)};
 }
 
 bool same(const reference::Reading& a, const reference::Reading& b) {

@@ -210,18 +210,26 @@ TEST_F(Input, WhiteSpaceToTheEndFailsAtTheEnd) {
     EXPECT_TRUE(in.at_end());
 }
 
-TEST_F(Input, BytesAbove127AreNotWhiteSpace) {
-    for (const char* text : {"\xa0"
-                             "5",
-                             "\x85"
-                             "5",
-                             "\xff"
-                             "5"}) {
-        device.chunks = {text};
-        console::InStream fresh(device, nullptr);
-        ASSERT_TRUE(fresh.begin_number());
-        EXPECT_EQ(fresh.peek(), static_cast<unsigned char>(text[0]));
-    }
+// White space is 9 to 13 and 32, and no other byte: not 8 or 14, not 127,
+// nothing above 127. A CR never reaches the skip (text mode drops it), and
+// byte 26 ends the input there.
+TEST_F(Input, OnlyTabsLineEndsFormFeedsAndBlanksAreWhiteSpace) {
+    // Among the last few bytes held, which the skip looks at one by one, and
+    // after blanks, where it looks at eight bytes at a time.
+    const struct { std::string before, after; } places[] = {{"", "5"}, {std::string(20, ' '), "5000000000"}};
+    for (const auto& place : places)
+        for (int byte = 0; byte < 256; ++byte) {
+            SCOPED_TRACE(std::to_string(byte) + " after " + std::to_string(place.before.size()) + " blanks");
+            device.chunks = {place.before + static_cast<char>(byte) + place.after};
+            console::InStream fresh(device, nullptr);
+            if (byte == 26) {
+                EXPECT_FALSE(fresh.begin_number());
+                continue;
+            }
+            ASSERT_TRUE(fresh.begin_number());
+            const bool white = (byte >= 9 && byte <= 13) || byte == ' ';
+            EXPECT_EQ(fresh.peek(), white ? '5' : byte);
+        }
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ TEST_P(WholeNumber, ReadsValueAndLeavesTheRest) {
     EXPECT_EQ(in.at_end(), !c.number && c.unread.empty());
 
     EXPECT_EQ(support::rest_of(in), c.unread);
+    // Whatever the read left, a peek outside the number marks the end.
+    EXPECT_TRUE(in.at_end());
 }
 
 struct Outcome {
@@ -52,10 +54,11 @@ struct Outcome {
     std::int16_t value;
     std::string unread;
     bool failed, at_end;
+    bool at_end_after_the_rest;
     friend bool operator==(const Outcome&, const Outcome&) = default;
     friend void PrintTo(const Outcome& o, std::ostream* os) {
         *os << o.number << " " << o.value << " " << testing::PrintToString(o.unread) << " failed " << o.failed
-            << " at end " << o.at_end;
+            << " at end " << o.at_end << " then " << o.at_end_after_the_rest;
     }
 };
 
@@ -66,11 +69,12 @@ Outcome read_chunks(const std::deque<std::string>& chunks) {
     for (const std::string& chunk : chunks)
         if (!chunk.empty()) device.chunks.push_back(chunk);  // an empty one would read as the end
     console::InStream in(device, nullptr);
-    Outcome outcome{false, untouched, "", false, false};
+    Outcome outcome{false, untouched, "", false, false, false};
     outcome.number = temperature::read_whole_number(in, outcome.value);
     outcome.failed = in.failed();
     outcome.at_end = in.at_end();
     outcome.unread = support::rest_of(in);
+    outcome.at_end_after_the_rest = in.at_end();
     return outcome;
 }
 
@@ -104,14 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"+50\n", true, 50, "\n"}, Case{"010\n", true, 8, "\n"}, Case{"08\n", true, 0, "8\n"},
                     Case{"09", true, 0, "9"}, Case{"0", true, 0, ""}, Case{"0x20\n", true, 32, "\n"},
                     Case{"0X64\n", true, 100, "\n"}, Case{"0xff\n", true, 255, "\n"},
-                    Case{"0xFfG", true, 255, "G"}, Case{"-0x20\n", true, -32, "\n"},
-                    Case{"0777", true, 511, ""}, Case{"078", true, 7, "8"}, Case{"12.7\n", true, 12, ".7\n"},
-                    Case{"50 Grad\n", true, 50, " Grad\n"}, Case{" \t\n\v\f\n\r  50\n", true, 50, "\n"},
-                    Case{"32767", true, 32767, ""}, Case{"-32768", true, -32768, ""},
-                    Case{"32768", true, -32768, ""}, Case{"40000\n", true, -25536, "\n"},
-                    Case{"65568\n", true, 32, "\n"}, Case{"-32769", true, 32767, ""},
-                    Case{"4294967328\n", true, 32, "\n"}, Case{"99999999999999999999", true, -1, ""},
-                    Case{"0x123456789abcdef0", true, -8464, ""},
+                    Case{"0xFfG", true, 255, "G"}, Case{"0XABCDE\n", true, -17186, "\n"},
+                    Case{"-0x20\n", true, -32, "\n"}, Case{"0777", true, 511, ""}, Case{"078", true, 7, "8"},
+                    Case{"12.7\n", true, 12, ".7\n"}, Case{"50 Grad\n", true, 50, " Grad\n"},
+                    Case{" \t\n\v\f\n\r  50\n", true, 50, "\n"}, Case{"32767", true, 32767, ""},
+                    Case{"-32768", true, -32768, ""}, Case{"32768", true, -32768, ""},
+                    Case{"40000\n", true, -25536, "\n"}, Case{"65568\n", true, 32, "\n"},
+                    Case{"-32769", true, 32767, ""}, Case{"4294967328\n", true, 32, "\n"},
+                    Case{"99999999999999999999", true, -1, ""}, Case{"0x123456789abcdef0", true, -8464, ""},
                     // Past the 512 bytes of one read.
                     Case{std::string(700, ' ') + "\r\n\t-0x20\n", true, -32, "\n"},
                     Case{"0" + std::string(1000, '7') + "8", true, -1, "8"}));

@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/device.h"
@@ -33,6 +34,7 @@ struct Outcome {
     std::string unread;
     bool failed;
     bool at_end;  // as the stream says right after the read
+    bool at_end_after_the_rest;
 };
 
 // Reads one real from input that arrives in `chunks`, one read each (an
@@ -47,7 +49,8 @@ Outcome read_chunks(const std::deque<std::string>& chunks) {
     const ReadStatus status = circle::read_real(in, value);
     const bool failed = in.failed();
     const bool at_end = in.at_end();
-    return {status, value.bits, support::rest_of(in), failed, at_end};
+    std::string unread = support::rest_of(in);
+    return {status, value.bits, std::move(unread), failed, at_end, in.at_end()};
 }
 
 Outcome read_text(const std::string& text) { return read_chunks({text}); }
@@ -58,6 +61,7 @@ void expect_same(const Outcome& got, const Outcome& want) {
     EXPECT_EQ(got.unread, want.unread);
     EXPECT_EQ(got.failed, want.failed);
     EXPECT_EQ(got.at_end, want.at_end);
+    EXPECT_EQ(got.at_end_after_the_rest, want.at_end_after_the_rest);
 }
 
 std::string repeat(char c, std::size_t count) { return std::string(count, c); }
@@ -152,6 +156,7 @@ std::vector<ReadCase> read_cases() {
         // Digit strings at the end of the extended range: about 1.19e4932.
         {"1" + repeat('0', 4932), number, 0x7F7FFFFF, ""},
         {"1" + repeat('0', 4933) + "7", overflow, untouched, "7"},
+        {repeat('9', 4933), overflow, untouched, ""},
         {"." + repeat('9', 5000), overflow, untouched, repeat('9', 67)},
         {"-" + repeat('9', 6000) + "e-9000", overflow, untouched, repeat('9', 6000 - 4933) + "e-9000"},
         // Zeros never grow the digit value, however many.
@@ -229,6 +234,8 @@ TEST(RealReading, Table) {
         // Only a failure where the input ended leaves the stream at its end; a
         // number that ends there ("2.5") leaves it unmarked.
         EXPECT_EQ(got.at_end, c.status == ReadStatus::no_number && c.unread.empty());
+        // Whatever the read left, a peek outside the number marks the end.
+        EXPECT_TRUE(got.at_end_after_the_rest);
     }
 }
 
