@@ -238,6 +238,8 @@ Child::Child(const std::vector<std::string>& command, const Setting& setting) {
     // A launcher may tell how much memory the program held, in a file named here.
     std::vector<char*> environment;
     for (char** variable = environ; *variable != nullptr; ++variable) environment.push_back(*variable);
+    std::vector<std::string> extra = setting.environment;
+    for (std::string& variable : extra) environment.push_back(variable.data());
     std::string report_variable;
     if (!launcher().empty()) {
         char name[] = "/tmp/console-memory-XXXXXX";

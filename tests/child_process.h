@@ -48,6 +48,9 @@ struct Setting {
     std::string file_input;          // what a regular file on standard input holds
     std::string directory = "/tmp";  // where the regular files are made
     long file_size_limit = -1;       // the program's limit on the size of a file it writes, if not -1
+    // Variables ("NAME=value") put into the program's environment beside ours;
+    // a launcher, if any, passes them on.
+    std::vector<std::string> environment;
 };
 
 // Standard streams of the kinds given, nothing hostile about them.

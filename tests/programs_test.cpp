@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,13 +178,33 @@ TEST(Programs, WriteTheirExactBytesWhereverOutputGoes) {
     }
 }
 
-TEST(Programs, ThatReadNothingNeitherWaitForInputNorHeedArguments) {
+// Neither the command line nor the environment changes a byte: not words that
+// look like options or numbers, not a locale, a time zone or a terminal width.
+TEST(Programs, HeedNeitherArgumentsNorTheEnvironment) {
+    const struct {
+        const char* program;
+        std::string input;
+    } cases[] = {{QUANDEL, ""}, {BRISOLT, ""}, {TOVISK, "212\n"}, {PELMORA, "2\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const auto plain = child_process::run({c.program}, Kind::pipe, Kind::pipe, c.input);
+        child_process::Setting altered = child_process::plain(Kind::pipe, Kind::pipe);
+        altered.environment = {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8",  "TZ=UTC-14", "COLUMNS=20",
+                               "TERM=dumb",          "POSIXLY_CORRECT=1", "LINES=3"};
+        const auto with_both =
+            child_process::run({c.program, "1e39", "-h", "--version", "5", ""}, altered, c.input);
+        EXPECT_EQ(with_both.out, plain.out);
+        EXPECT_EQ(with_both.err, plain.err);
+        EXPECT_EQ(with_both.status, plain.status);
+    }
+}
+
+// The programs that read nothing end without waiting for input, which a pipe
+// that is never closed would otherwise hold back for ever.
+TEST(Programs, ThatReadNothingDoNotWaitForInput) {
     for (const char* program : {QUANDEL, BRISOLT}) {
-        child_process::Child plain({program}, Kind::pipe, Kind::pipe);
-        const auto expected = plain.finish();  // the input pipe is never closed
-        child_process::Child with_arguments({program, "-h", "--version", "x"}, Kind::pipe, Kind::pipe);
-        with_arguments.send("1\n", false);
-        EXPECT_EQ(with_arguments.finish().out, expected.out) << program;
+        child_process::Child open_input({program}, Kind::pipe, Kind::pipe);
+        EXPECT_EQ(open_input.finish().status, 0) << program;
     }
 }
 
@@ -337,6 +358,39 @@ std::vector<std::string> traced_calls(const char* program, Kind input, Kind outp
 
 using Calls = std::vector<std::string>;
 
+// The kinds of call on files, processes, sockets and shared memory that
+// `program` makes once started, as "name path" ("name" where there is no
+// path), its own path shown as "self", each once and in order of name; its
+// end is left out.
+std::set<std::string> traced_file_and_process_calls(const char* program, const std::string& bytes) {
+    char name[] = "/tmp/console-trace-XXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    child_process::run({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", name, "-e",
+                        "trace=file,process,network,ipc", "-e", "signal=none", program, "-h", "x"},
+                       Kind::pipe, Kind::pipe, bytes);
+    std::ifstream log(name);
+    const std::regex call(R"re(^(?:\d+ +)?(\w+)\((?:[^"]*?"([^"]*)")?.*)re");
+    std::set<std::string> calls;
+    bool started = false;
+    for (std::string line; std::getline(log, line);) {
+        std::smatch part;
+        if (!std::regex_match(line, part, call)) continue;
+        const std::string what = part[1].str();
+        std::string path = part[2].str();
+        if (!started) {
+            started = what == "execve" && path == program;  // strace starting the program
+            continue;
+        }
+        if (what == "exit" || what == "exit_group") continue;
+        if (part[2].matched && path.empty()) continue;  // on a descriptor: fstat of a standard stream
+        if (path == program || path.ends_with(std::string("/") + program)) path = "self";
+        calls.insert(path.empty() ? what : what + " " + path);
+    }
+    unlink(name);
+    return calls;
+}
+
 struct Traced {
     const char* program;
     Kind input, output;
@@ -428,6 +482,20 @@ TEST(SystemCalls, EachProgramMakesTheCallsItsDialogueNeedsAndNoOthers) {
         SCOPED_TRACE(std::string(c.program) + " from " + name_of(c.input) + " to " + name_of(c.output) +
                      ", " + testing::PrintToString(c.typed.substr(0, 20)));
         EXPECT_EQ(traced_calls(c.program, c.input, c.output, c.typed), c.calls);
+    }
+}
+
+// None of the programs opens a file, starts a process or talks to anything
+// but its standard streams: once started, each makes exactly the calls of
+// this kind that a program of the same build doing nothing makes (its C
+// library's start, or a sanitizer's).
+TEST(SystemCalls, NoProgramOpensAFileOrStartsAProcess) {
+    if (const std::string why = child_process::why_no_trace(); !why.empty())
+        GTEST_SKIP() << why << ": their own system calls cannot be watched";
+    const std::set<std::string> start = traced_file_and_process_calls(BUFFERING_PROBE, "");
+    for (const char* program : {QUANDEL, BRISOLT, TOVISK, PELMORA}) {
+        EXPECT_EQ(traced_file_and_process_calls(program, "212\n"), start) << program;
+        EXPECT_EQ(traced_file_and_process_calls(program, "1e39\n"), start) << program;
     }
 }
 
