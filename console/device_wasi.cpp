@@ -20,7 +20,10 @@ bool wait_until_ready(__wasi_fd_t descriptor, __wasi_eventtype_t type) {
         subscription.u.u.fd_write.file_descriptor = descriptor;
     __wasi_event_t event{};
     __wasi_size_t count = 0;
-    return __wasi_poll_oneoff(&subscription, &event, 1, &count) == 0;
+    __wasi_errno_t error = 0;
+    while ((error = __wasi_poll_oneoff(&subscription, &event, 1, &count)) == __WASI_ERRNO_INTR) {
+    }
+    return error == 0;
 }
 
 // Runs `call` (a read or a write) until it moves bytes or truly fails: an

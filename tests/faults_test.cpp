@@ -52,6 +52,12 @@ constexpr const char* no_hostile_descriptors =
 constexpr const char* no_hostile_descriptors = "";
 #endif
 #if defined(UNDER_WASI)
+// strace would see Node's own calls; the runner fails the WASI calls instead.
+constexpr bool runner_refuses_calls = true;
+#else
+constexpr bool runner_refuses_calls = false;
+#endif
+#if defined(UNDER_WASI)
 // Node, which runs the WebAssembly programs, fails an assertion of its own
 // and aborts when it cannot restore a terminal that has hung up as it ends.
 constexpr bool hung_up_terminal_testable = false;
@@ -440,11 +446,25 @@ TEST(Faults, ADiskThatFillsUpAnywhereKeepsWhatCameBefore) {
     }
 }
 
-// strace fails calls on the programs' standard streams, and on them alone:
-// every read and write once with EINTR; or every read and write once with
-// EAGAIN, and every wait for readiness once with EINTR. An interrupted call
-// is made again, a refused one waited for, and nothing changes.
+// strace (or, under WASI, the runner) fails calls on the programs' standard
+// streams, and on them alone: every read and write once with EINTR; or every
+// read and write once with EAGAIN, and every wait for readiness once with
+// EINTR. An interrupted call is made again, a refused one waited for, and
+// nothing changes.
 TEST(Faults, InterruptedAndRefusedCallsAreMadeAgain) {
+    if constexpr (runner_refuses_calls) {
+        std::vector<Dialogue> all(std::begin(dialogues), std::end(dialogues));
+        all.push_back(fault);
+        for (const std::string refusal : {"INTR", "AGAIN"}) {
+            child_process::Setting setting = child_process::plain(Kind::pipe, Kind::pipe);
+            setting.environment = {"CONSOLE_PROGRAMS_WASI_REFUSE=" + refusal};
+            for (const Dialogue& d : all) {
+                SCOPED_TRACE(std::string(d.program) + " refused with " + refusal);
+                expect_result(child_process::run({d.program}, setting, d.typed), {d.out, d.err, d.status});
+            }
+        }
+        return;
+    }
     if (const std::string why = child_process::why_no_trace(); !why.empty())
         GTEST_SKIP() << why << ": no calls can be failed";
     // The descriptors as strace names them: a pipe by its inode.
