@@ -1,13 +1,57 @@
-# The four programs, in one list: each one's target, which is also the name it
-# is installed under and the name of its manual pages (man/<language>/<name>.1),
-# and the folder that builds it. Everything that walks over the programs (the
-# build, the install, the manual pages, the tests, the package) reads it here.
+# The programs, one row each: its name (the target, the name it is installed
+# under and the name of its manual pages, man/<language>/<name>.1), the folder
+# that builds it, and what it does in a line, in English and in German.
+# Everything that walks over the programs (the build, the install, the manual
+# pages, the tests, the packages and their READMEs, the web page, the
+# benchmarks, README.md's table) takes them from here:
 #
 #   foreach(program IN LISTS console_programs)
 #     ... ${program} ... ${console_program_folder_${program}} ...
+#     ... ${console_program_en_${program}} ... ${console_program_de_${program}} ...
 #   endforeach()
-set(console_programs pelmora tovisk quandel brisolt)
-set(console_program_folder_pelmora circle)
-set(console_program_folder_tovisk temperature)
-set(console_program_folder_quandel sum)
-set(console_program_folder_brisolt characters)
+#
+# A new program is its folder, its two manual pages, a row here and its test rows.
+
+set(console_programs "")
+
+function(console_program name)
+  list(LENGTH ARGN count)
+  if(count EQUAL 3)
+    list(GET ARGN 0 folder)
+    list(GET ARGN 1 english)
+    list(GET ARGN 2 german)
+  endif()
+  if(NOT count EQUAL 3 OR folder STREQUAL "" OR english STREQUAL "" OR german STREQUAL "")
+    message(FATAL_ERROR "cmake/programs.cmake: the row of ${name} needs its folder, then a line in English and "
+                        "one in German saying what it does")
+  endif()
+  set(console_programs ${console_programs} ${name} PARENT_SCOPE)
+  set(console_program_folder_${name} ${folder} PARENT_SCOPE)
+  set(console_program_en_${name} "${english}" PARENT_SCOPE)
+  set(console_program_de_${name} "${german}" PARENT_SCOPE)
+endfunction()
+
+console_program(pelmora circle
+  "asks for a circle's radius, writes its area"
+  "fragt nach dem Radius eines Kreises, schreibt seine Fläche")
+console_program(tovisk temperature
+  "asks for a Fahrenheit temperature as a whole number, writes Celsius"
+  "fragt nach einer Temperatur in Fahrenheit als ganze Zahl, schreibt sie in Celsius")
+console_program(quandel sum
+  "writes a fixed sum sentence, with no line end"
+  "schreibt einen festen Summensatz, ohne Zeilenende")
+console_program(brisolt characters
+  "writes A, a tab, B and a line end"
+  "schreibt A, einen Tabulator, B und ein Zeilenende")
+
+# Writes the rows of this build's programs to FILE for the scripts that walk
+# over them (the benchmarks, the packages' READMEs), a line each, the fields
+# split by tabs: name, built file, English, German.
+function(write_console_program_list file)
+  set(lines "")
+  foreach(program IN LISTS console_programs)
+    string(APPEND lines "${program}\t$<TARGET_FILE:${program}>\t${console_program_en_${program}}\t"
+           "${console_program_de_${program}}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${file} CONTENT "${lines}")
+endfunction()
