@@ -1,5 +1,6 @@
-// The page: runs the program chosen in the terminal, shows how it ended, and
-// runs it again on request. English or German, as the browser prefers.
+// The page: runs the program chosen on the console, shows how it ended, and
+// runs it again on request. English or German, as chosen last or as the
+// browser prefers.
 'use strict';
 
 (() => {
@@ -8,8 +9,14 @@
       title: 'Four console programs',
       language: 'Deutsch',
       again: 'Run again',
+      keys: 'Type in the console; Enter hands the line over. Tab leaves the console, Shift+Tab goes back. Ctrl+C copies what is selected.',
+      programs: 'Programs',
+      screen: 'Console screen',
+      input: 'Console input',
+      spoken: 'Console output',
+      loading: () => `Loading ${program} …`,
       status: (status) => `${program} ended with exit status ${status}.`,
-      failed: (error) => `${program} could not run: ${error}`,
+      failed: (error) => `${program} could not be started: ${error}`,
       pelmora: 'asks for a circle’s radius and writes its area.',
       tovisk: 'asks for a Fahrenheit temperature as a whole number and writes it in Celsius.',
       quandel: 'writes a fixed sum sentence, with no line end.',
@@ -19,8 +26,14 @@
       title: 'Vier Konsolenprogramme',
       language: 'English',
       again: 'Noch einmal',
+      keys: 'In die Konsole tippen; Enter übergibt die Zeile. Tab verlässt die Konsole, Umschalt+Tab geht zurück. Strg+C kopiert, was markiert ist.',
+      programs: 'Programme',
+      screen: 'Konsolenbildschirm',
+      input: 'Konsoleneingabe',
+      spoken: 'Konsolenausgabe',
+      loading: () => `${program} wird geladen …`,
       status: (status) => `${program} endete mit dem Exit-Status ${status}.`,
-      failed: (error) => `${program} lief nicht: ${error}`,
+      failed: (error) => `${program} konnte nicht gestartet werden: ${error}`,
       pelmora: 'fragt nach dem Radius eines Kreises und schreibt seine Fläche.',
       tovisk: 'fragt nach einer Temperatur in Fahrenheit als ganze Zahl und schreibt sie in Celsius.',
       quandel: 'schreibt einen festen Summensatz, ohne Zeilenende.',
@@ -28,34 +41,43 @@
     },
   };
   const programs = ['pelmora', 'tovisk', 'quandel', 'brisolt'];
-  let language = navigator.language.startsWith('de') ? 'de' : 'en';
-  let program = programs.includes(location.hash.slice(1)) ? location.hash.slice(1) : 'pelmora';
-  let lastStatus = null;
+  const chosen = () => (programs.includes(location.hash.slice(1)) ? location.hash.slice(1) : 'pelmora');
+  // The language chosen is kept where the browser lets the page keep it.
+  const stored = (() => {
+    try {
+      return localStorage.getItem('language');
+    } catch {
+      return null;
+    }
+  })();
+  let language = stored in words ? stored : navigator.language.startsWith('de') ? 'de' : 'en';
+  let program = chosen();
+  let state = null; // what the status says: ['loading'], ['status', n] or ['failed', error]
 
-  const terminal = new Terminal({ cols: 80, rows: 25, cursorBlink: true, fontFamily: 'monospace' });
-  terminal.open(document.getElementById('terminal'));
-  window.consoleTerminal = terminal; // for the tests, which read its screen
   const status = document.getElementById('status');
   const again = document.getElementById('again');
-
-  // Bytes to the screen: the code page's glyph for each, but the control
-  // bytes the console acts on (bell, backspace, tab, line feed, carriage
-  // return) sent as themselves.
-  const acted = new Set([7, 8, 9, 10, 13]);
-  function show(bytes, done) {
-    let text = '';
-    for (const byte of bytes) text += acted.has(byte) ? String.fromCharCode(byte) : CodePage437.glyph(byte);
-    terminal.write(text, done);
-  }
+  let input = null; // the line editing of the run now on the console
+  const view = new ConsoleView({
+    element: document.getElementById('screen'),
+    input: document.getElementById('console-input'),
+    spoken: document.getElementById('spoken'),
+    onInput: (data) => input?.type(data),
+  });
+  window.consoleView = view; // for the tests, which read its screen
 
   function label() {
     const w = words[language];
     document.documentElement.lang = language;
     document.title = w.title;
     for (const element of document.querySelectorAll('[data-text]')) element.textContent = w[element.dataset.text];
-    document.getElementById('language').textContent = w.language;
+    for (const element of document.querySelectorAll('[data-label]')) element.setAttribute('aria-label', w[element.dataset.label]);
+    const other = document.getElementById('language');
+    other.textContent = w.language;
+    other.lang = language === 'de' ? 'en' : 'de';
     document.getElementById('about').textContent = `${program} ${w[program]}`;
-    if (lastStatus !== null) status.textContent = w.status(lastStatus);
+    status.textContent = state ? w[state[0]](state[1]) : '';
+    if (state) status.dataset.state = state[0];
+    else delete status.dataset.state;
     for (const button of document.querySelectorAll('[data-program]'))
       button.setAttribute('aria-pressed', String(button.dataset.program === program));
   }
@@ -65,78 +87,95 @@
   function bytesOf(name) {
     if (location.protocol !== 'file:')
       return fetch(`programs/${name}.wasm`).then((response) => {
-        if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+        if (!response.ok) throw new Error(`programs/${name}.wasm: ${response.status} ${response.statusText}`.trim());
         return response.arrayBuffer();
       });
     return new Promise((resolve, reject) => {
       const script = document.createElement('script');
       script.src = `programs/${name}.js`;
       script.onload = () => resolve(Uint8Array.from(atob(window.consolePrograms[name]), (c) => c.charCodeAt(0)));
-      script.onerror = () => reject(new Error(script.src));
+      script.onerror = () => {
+        script.remove();
+        reject(new Error(`programs/${name}.js`));
+      };
       document.head.append(script);
     });
   }
 
-  const modules = new Map(); // compiled once per page
+  // Compiled once per page; a load that failed is tried again the next time.
+  const modules = new Map();
   function load(name) {
-    if (!modules.has(name)) modules.set(name, bytesOf(name).then((bytes) => WebAssembly.compile(bytes)));
+    if (!modules.has(name))
+      modules.set(
+        name,
+        bytesOf(name)
+          .then((bytes) => WebAssembly.compile(bytes))
+          .catch((error) => {
+            modules.delete(name);
+            throw error;
+          }),
+      );
     return modules.get(name);
   }
 
-  let run = 0; // the number of the run now on the screen
-  let input = null;
-  terminal.onData((data) => input?.type(data));
-
+  let run = 0; // the number of the run now on the console
   async function start() {
     const mine = ++run;
-    input = null;
-    lastStatus = null;
-    status.textContent = '';
+    // Keys typed while the program loads wait for its first read.
+    const discipline = new LineDiscipline((bytes) => view.write(bytes, true));
+    input = discipline;
+    state = ['loading'];
     delete status.dataset.status;
     again.hidden = true;
-    terminal.reset();
+    view.reset();
     label();
-    terminal.focus();
+    view.focus();
     let ended;
     try {
       const module = await load(program);
       if (mine !== run) return;
-      const discipline = new LineDiscipline((bytes) => show(bytes));
-      input = discipline;
-      ended = await WasiShim.run(module, { write: (fd, bytes) => show(bytes), input: discipline });
+      state = null;
+      label();
+      ended = await WasiShim.run(module, { write: (fd, bytes) => view.write(bytes), input: discipline });
     } catch (error) {
-      if (mine === run) status.textContent = words[language].failed(error);
+      if (mine !== run) return;
+      state = ['failed', error.message ?? error];
+      label();
+      again.hidden = false;
       return;
     }
     if (mine !== run) return;
     input = null;
-    // Shown once the terminal has drawn everything the program wrote.
-    terminal.write('', () => {
-      if (mine !== run) return;
-      lastStatus = ended;
-      status.dataset.status = String(ended);
-      label();
-      again.hidden = false;
-    });
+    // Shown once the console has drawn everything the program wrote.
+    view.draw();
+    state = ['status', ended];
+    status.dataset.status = String(ended);
+    label();
+    again.hidden = false;
   }
 
+  function choose(name) {
+    program = name;
+    start();
+  }
+  // Each program chosen is a step in the history: Back goes to the one before.
   for (const button of document.querySelectorAll('[data-program]'))
     button.addEventListener('click', () => {
-      program = button.dataset.program;
-      history.replaceState(null, '', `#${program}`);
-      start();
+      if (button.dataset.program !== program) history.pushState(null, '', `#${button.dataset.program}`);
+      choose(button.dataset.program);
     });
+  window.addEventListener('popstate', () => {
+    if (chosen() !== program) choose(chosen());
+  });
   again.addEventListener('click', start);
   document.getElementById('language').addEventListener('click', () => {
     language = language === 'de' ? 'en' : 'de';
-    label();
-  });
-  window.addEventListener('hashchange', () => {
-    const wanted = location.hash.slice(1);
-    if (programs.includes(wanted) && wanted !== program) {
-      program = wanted;
-      start();
+    try {
+      localStorage.setItem('language', language);
+    } catch {
+      // Kept for this page only.
     }
+    label();
   });
   start();
 })();

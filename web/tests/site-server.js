@@ -1,5 +1,7 @@
 // A static file server for the built site on a free loopback port, for the
-// tests and the benchmarks; nothing of it runs on the page.
+// tests and the benchmarks; nothing of it runs on the page. A test can make
+// a file slow (`slow.set(path, ms)`) or fail once (`failOnce.add(path)`),
+// and reads what was asked for and not found in `missing`.
 'use strict';
 const http = require('node:http');
 const fs = require('node:fs');
@@ -12,9 +14,10 @@ const types = {
   '.wasm': 'application/wasm',
 };
 
-// Resolves to { url, close() } once the server listens.
+// Resolves to { url, close(), slow, failOnce, missing } once the server listens.
 function serve(folder) {
   const root = path.resolve(folder);
+  const site = { slow: new Map(), failOnce: new Set(), missing: [] };
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = path.join(root, name.endsWith('/') ? `${name}index.html` : name);
@@ -22,33 +25,67 @@ function serve(folder) {
       response.writeHead(403).end();
       return;
     }
+    if (site.failOnce.delete(name)) {
+      response.writeHead(503).end();
+      return;
+    }
     fs.readFile(file, (error, bytes) => {
       if (error) {
+        site.missing.push(name);
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
-      response.end(bytes);
+      setTimeout(() => {
+        response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
+        response.end(bytes);
+      }, site.slow.get(name) ?? 0);
     });
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({
-        url: `http://127.0.0.1:${server.address().port}/`,
-        close: () => new Promise((done) => server.close(done)),
-      });
+      resolve(
+        Object.assign(site, {
+          url: `http://127.0.0.1:${server.address().port}/`,
+          close: () =>
+            new Promise((done) => {
+              server.closeAllConnections();
+              server.close(done);
+            }),
+        }),
+      );
     });
   });
 }
 
-// Headless Chromium from the system, as this machine's network is closed: no
-// background traffic of its own.
-const chromiumArguments = [
-  '--disable-gpu',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  '--no-first-run',
-];
+// The browser from the system, headless, as this machine's network is
+// closed: no background traffic of its own. `executable` is chromium's or
+// firefox-esr's; the page is asked for in English unless a test says else.
+function launchOptions(executable) {
+  const firefox = path.basename(executable).startsWith('firefox');
+  return {
+    browser: firefox ? 'firefox' : 'chrome',
+    executablePath: executable,
+    headless: true,
+    defaultViewport: { width: 1280, height: 900 },
+    args: firefox
+      ? []
+      : [
+          '--no-sandbox',
+          '--disable-gpu',
+          '--disable-background-networking',
+          '--disable-component-update',
+          '--disable-sync',
+          '--no-first-run',
+          '--lang=en-US',
+        ],
+    extraPrefsFirefox: {
+      'intl.accept_languages': 'en-US',
+      'network.captive-portal-service.enabled': false,
+      'app.update.enabled': false,
+      'browser.safebrowsing.malware.enabled': false,
+      'browser.safebrowsing.phishing.enabled': false,
+    },
+  };
+}
 
-module.exports = { serve, chromiumArguments };
+module.exports = { serve, launchOptions };
