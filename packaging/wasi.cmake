@@ -22,6 +22,10 @@ if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
                    ${CMAKE_CURRENT_BINARY_DIR}/wasi-files ${CMAKE_CURRENT_BINARY_DIR}/wasi-zip-check
                    ${CMAKE_CROSSCOMPILING_EMULATOR})
   find_program(CHROMIUM_EXECUTABLE chromium)
+  if(NOT CHROMIUM_EXECUTABLE)
+    message(FATAL_ERROR "packaging/: the web page's ZIP is tested in chromium, which is not installed; "
+                        "install it with tools/install-test-tools")
+  endif()
   add_test(NAME zipped_web_page
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-web-zip ${artefact_make-web-zip}
                    ${CMAKE_CURRENT_BINARY_DIR}/web-files ${CMAKE_CURRENT_BINARY_DIR}/web-zip-check ${NODE_EXECUTABLE}
