@@ -226,23 +226,12 @@ bool is_infinite(Extended a) {
 
 bool is_zero(Extended a) { return a.significand == 0; }
 
-bool is_negative(Extended a) { return (a.sign_exponent & sign_bit) != 0; }
-
 bool less(Extended a, Extended b) {
     Unpacked x = unpack(a);
     Unpacked y = unpack(b);
     if (x.significand == 0 && y.significand == 0) return false;
     if (x.negative != y.negative) return x.negative;
     return x.negative ? magnitude_less(y, x) : magnitude_less(x, y);
-}
-
-bool less_equal(Extended a, Extended b) { return !less(b, a); }
-
-bool equal(Extended a, Extended b) {
-    Unpacked x = unpack(a);
-    Unpacked y = unpack(b);
-    if (x.significand == 0 || y.significand == 0) return x.significand == y.significand;
-    return x.negative == y.negative && x.exponent == y.exponent && x.significand == y.significand;
 }
 
 std::int32_t truncate(Extended a) {

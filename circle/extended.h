@@ -56,12 +56,9 @@ Extended negate(Extended a);
 
 bool is_infinite(Extended a);
 bool is_zero(Extended a);
-bool is_negative(Extended a);  // the sign bit, so true for -0
 
-// Ordered comparisons of finite values; +0 and -0 are equal.
+// The order of finite values; +0 and -0 are equal.
 bool less(Extended a, Extended b);
-bool less_equal(Extended a, Extended b);
-bool equal(Extended a, Extended b);
 
 // The integer part, truncated toward zero; |a| is below 2^31.
 std::int32_t truncate(Extended a);

@@ -11,6 +11,8 @@
 #include <limits>
 
 #include "circle/extended.h"
+#include "fuzz/check.h"
+#include "tests/support/comparisons.h"
 #include "tests/support/host_extended.h"
 
 namespace {
@@ -19,9 +21,7 @@ using circle::Double;
 using circle::Extended;
 using circle::Single;
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzz::check;
 
 // Ten bytes to a valid operand.
 Extended operand(const std::uint8_t* bytes) {
@@ -78,8 +78,9 @@ void check_binary(unsigned which, Extended a, Extended b) {
             break;
     }
     const bool overflow = overflow_raised();
-    check(ours == from_hardware(r));
-    check(is_infinite(ours) == overflow);
+    const char* const names[] = {"a + b", "a - b", "a * b", "a / b"};
+    check(ours == from_hardware(r), names[which], a, b, ours, from_hardware(r));
+    check(is_infinite(ours) == overflow, "overflow", names[which], a, b, ours, overflow);
 }
 
 void check_unary(Extended a) {
@@ -92,8 +93,9 @@ void check_unary(Extended a) {
     Double want_double;
     std::memcpy(&want_double.bits, &d_copy, 8);
     const Double ours_double = to_double(a);
-    check(ours_double == want_double);
-    check(((ours_double.bits << 1) == (std::uint64_t{0x7FF} << 53)) == double_overflow);
+    check(ours_double == want_double, "to_double", a, ours_double, want_double);
+    check(((ours_double.bits << 1) == (std::uint64_t{0x7FF} << 53)) == double_overflow,
+          "to_double's overflow", a, ours_double, double_overflow);
 
     std::feclearexcept(FE_ALL_EXCEPT);
     volatile float f = static_cast<float>(x);
@@ -102,22 +104,24 @@ void check_unary(Extended a) {
     Single want_single;
     std::memcpy(&want_single.bits, &f_copy, 4);
     const Single ours_single = to_single(a);
-    check(ours_single == want_single);
-    check(((ours_single.bits << 1) == (std::uint32_t{0xFF} << 24)) == single_overflow);
+    check(ours_single == want_single, "to_single", a, ours_single, want_single);
+    check(((ours_single.bits << 1) == (std::uint32_t{0xFF} << 24)) == single_overflow, "to_single's overflow",
+          a, ours_single, single_overflow);
 
-    check(truncate(a) == hardware_truncate(x));
+    check(truncate(a) == hardware_truncate(x), "truncate", a, truncate(a), hardware_truncate(x));
     volatile long double minus = -x;
-    check(negate(a) == from_hardware(minus));
-    check(is_zero(a) == (x == 0));
-    check(is_negative(a) == std::signbit(static_cast<long double>(x)));
+    check(negate(a) == from_hardware(minus), "negate", a, negate(a), from_hardware(minus));
+    check(is_zero(a) == (x == 0), "is_zero", a, is_zero(a));
+    check(support::is_negative(a) == std::signbit(static_cast<long double>(x)), "is_negative", a,
+          support::is_negative(a));
 }
 
 void check_comparisons(Extended a, Extended b) {
     volatile long double x = to_hardware(a);
     volatile long double y = to_hardware(b);
-    check(less(a, b) == (x < y));
-    check(less_equal(a, b) == (x <= y));
-    check(equal(a, b) == (x == y));
+    check(less(a, b) == (x < y), "a < b", a, b, less(a, b));
+    check(support::less_equal(a, b) == (x <= y), "a <= b", a, b, support::less_equal(a, b));
+    check(support::equal(a, b) == (x == y), "a == b", a, b, support::equal(a, b));
 }
 
 // Any bits at all, NaNs and infinities included: widening is exact.
@@ -128,14 +132,16 @@ void check_widening(const std::uint8_t* bytes) {
     std::memcpy(&d, &bits, 8);
     volatile double vd = d;
     volatile long double wide_double = vd;
-    check(from_double(Double{bits}) == from_hardware(wide_double));
+    check(from_double(Double{bits}) == from_hardware(wide_double), "from_double", Double{bits},
+          from_double(Double{bits}), from_hardware(wide_double));
 
     const auto low = static_cast<std::uint32_t>(bits);
     float f;
     std::memcpy(&f, &low, 4);
     volatile float vf = f;
     volatile long double wide_single = vf;
-    check(from_single(Single{low}) == from_hardware(wide_single));
+    check(from_single(Single{low}) == from_hardware(wide_single), "from_single", Single{low},
+          from_single(Single{low}), from_hardware(wide_single));
 }
 
 // Integers are exact in the format; and the power-of-two exponent of a value.
@@ -143,18 +149,17 @@ void check_integer_and_exponent(const std::uint8_t* bytes, Extended a) {
     std::int64_t value;
     std::memcpy(&value, bytes, 8);
     volatile long double wide = static_cast<long double>(value);
-    check(circle::from_integer(value) == from_hardware(wide));
-    if (!is_zero(a)) check(binary_exponent(a) == std::ilogb(to_hardware(a)));
+    check(circle::from_integer(value) == from_hardware(wide), "from_integer", value,
+          circle::from_integer(value), from_hardware(wide));
+    if (!is_zero(a))
+        check(binary_exponent(a) == std::ilogb(to_hardware(a)), "binary_exponent", a, binary_exponent(a),
+              std::ilogb(to_hardware(a)));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    // 64-bit precision, rounding to nearest, every exception masked (a masked
-    // underflow gives gradual underflow, as the format's operations do).
-    const std::uint16_t control = 0x037F;
-    asm volatile("fldcw %0" : : "m"(control));
-    std::fesetround(FE_TONEAREST);
+    host::use_extended_precision();
     return 0;
 }
 
@@ -162,7 +167,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 // operand near the first in exponent is likelier to round interestingly, so
 // one bit of the first byte puts it there.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (!host::long_double_is_extended || size < 21) return 0;
+    if (size < 21) return 0;
     const unsigned which = data[0] % 8;
     const Extended a = operand(data + 1);
     Extended b = operand(data + 11);

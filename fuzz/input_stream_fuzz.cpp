@@ -20,12 +20,11 @@
 #include "console/device.h"
 #include "console/input.h"
 #include "console/output.h"
+#include "fuzz/check.h"
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzz::check;
 
 bool is_white_space(int c) { return c == ' ' || (c >= 9 && c <= 13); }
 
@@ -49,13 +48,15 @@ class ScriptedSystem final : public console::Device {
 
     long read(unsigned char* buffer, std::size_t size) override {
         Model& m = *model_;
-        check(!m.ended);       // nothing is read after the end
-        check(!m.in_advance);  // taking a byte never reads
+        check(!m.ended, "a read after the end", m.text);
+        check(!m.in_advance, "a read while taking a byte", m.text, m.taken);
         // Nor while bytes are still held; a number start may have skipped white space.
-        for (std::size_t i = m.taken; i < m.text.size(); ++i)
-            check(m.in_begin && is_white_space(static_cast<unsigned char>(m.text[i])));
-        check(!m.tie_pending);  // the prompt goes out first
-        check(size >= 1 && size <= console::InStream::buffer_size);
+        for (std::size_t i = m.taken; i < m.text.size(); ++i) {
+            check(m.in_begin && is_white_space(static_cast<unsigned char>(m.text[i])),
+                  "a read while bytes are held", m.text, m.taken, i);
+        }
+        check(!m.tie_pending, "a read before the tied stream was written out", m.text);
+        check(size >= 1 && size <= console::InStream::buffer_size, "the size of a read", size);
         std::memset(buffer, 0xA5, size);  // the whole buffer must be there
 
         if (pending_.empty()) {
@@ -106,9 +107,10 @@ class TieSystem final : public console::Device {
 int checked_peek(console::InStream& in, Model& m) {
     const int c = in.peek();
     if (m.taken < m.text.size()) {
-        check(c == static_cast<unsigned char>(m.text[m.taken]));
+        check(c == static_cast<unsigned char>(m.text[m.taken]), "a peek", m.text, m.taken, c);
     } else {
-        check(c == console::InStream::end_of_input && m.ended);
+        check(c == console::InStream::end_of_input && m.ended, "a peek past what was read", m.text, c,
+              m.ended);
         // Inside a number, meeting the end marks nothing by itself.
         m.end_met = true;
         if (!m.in_number) m.at_end = true;
@@ -147,14 +149,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             m.in_begin = true;
             const bool number = in.begin_number();
             m.in_begin = false;
-            check(!m.tie_pending);
+            check(!m.tie_pending, "a number start left the tied stream held", m.text);
             while (m.taken < m.text.size() && is_white_space(static_cast<unsigned char>(m.text[m.taken])))
                 ++m.taken;
             if (m.taken < m.text.size()) {
-                check(number);
+                check(number, "a number start with bytes to come", m.text, m.taken);
                 m.in_number = true;
             } else {
-                check(!number && m.ended);
+                check(!number && m.ended, "a number start at the end", m.text, number, m.ended);
                 m.failed = true;
                 m.end_met = m.at_end = true;
             }
@@ -163,13 +165,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // and nothing only at the end; some of it is taken at once.
             const std::span<const unsigned char> held = in.held();
             if (held.empty()) {
-                check(m.taken == m.text.size() && m.ended);
+                check(m.taken == m.text.size() && m.ended, "nothing held before the end", m.text, m.taken,
+                      m.ended);
                 m.end_met = true;
                 if (!m.in_number) m.at_end = true;
             } else {
-                check(held.size() <= m.text.size() - m.taken);
-                for (std::size_t i = 0; i < held.size(); ++i)
-                    check(held[i] == static_cast<unsigned char>(m.text[m.taken + i]));
+                check(held.size() <= m.text.size() - m.taken, "more held than read", m.text, m.taken,
+                      held.size());
+                for (std::size_t i = 0; i < held.size(); ++i) {
+                    check(held[i] == static_cast<unsigned char>(m.text[m.taken + i]), "a held byte", m.text,
+                          m.taken, i, held[i]);
+                }
                 const std::size_t count = script.ConsumeIntegralInRange<std::size_t>(0, held.size());
                 m.in_advance = true;
                 in.advance(count);
@@ -189,10 +195,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             // Peeking again changes nothing.
             const int first = checked_peek(in, m);
-            check(in.peek() == first);
+            check(in.peek() == first, "a second peek", m.text, m.taken, first);
         }
-        check(in.failed() == m.failed);
-        check(in.at_end() == m.at_end);
+        check(in.failed() == m.failed, "failed", m.text, m.taken, m.failed);
+        check(in.at_end() == m.at_end, "at the end", m.text, m.taken, m.at_end);
     }
     return 0;
 }

@@ -7,15 +7,14 @@
 #include <string>
 
 #include "console/input.h"
+#include "fuzz/check.h"
 #include "temperature/integer_reading.h"
 #include "tests/support/rest_of.h"
 #include "tests/support/served_input.h"
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzz::check;
 
 struct Expected {
     bool number = false;
@@ -68,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console::InStream in(device, nullptr);
     std::int16_t value = 77;
     const bool number = temperature::read_whole_number(in, value);
-    check(number != in.failed());
+    check(number != in.failed(), "failed after a number", device.input(), number);
     const bool at_end = in.at_end();
 
     std::string text;
@@ -77,15 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (c != 13) text += c;
     }
     const Expected want = model(text);
-    check(number == want.number);
-    check(value == (number ? want.value : 77));
+    check(number == want.number, "a number", text, number, want.number);
+    check(value == (number ? want.value : 77), "the value", text, value, want.value);
     // A failure where the input ended leaves the stream at its end too.
-    if (!number) check(at_end == (want.taken == text.size()));
+    if (!number) check(at_end == (want.taken == text.size()), "at the end after no number", text, at_end);
     // A number, even one that ends there, leaves it unmarked.
-    if (number) check(!at_end);
+    if (number) check(!at_end, "at the end after a number", text);
 
-    check(support::rest_of(in) == text.substr(want.taken));
+    const std::string rest = support::rest_of(in);
+    check(rest == text.substr(want.taken), "the rest", text, rest, want.taken);
     // Whatever the read left, a peek outside the number marks the end.
-    check(in.at_end());
+    check(in.at_end(), "at the end after the rest", text);
     return 0;
 }

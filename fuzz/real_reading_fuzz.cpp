@@ -12,15 +12,15 @@
 
 #include "circle/real_reading.h"
 #include "console/input.h"
+#include "fuzz/check.h"
+#include "tests/support/host_extended.h"
 #include "tests/support/reference.h"
 #include "tests/support/rest_of.h"
 #include "tests/support/served_input.h"
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzz::check;
 
 constexpr std::uint32_t untouched = 0x7FC0DEAD;
 
@@ -28,24 +28,30 @@ reference::Reading read_from(ServedInput& device) {
     console::InStream in(device, nullptr);
     circle::Single value{untouched};
     const circle::ReadStatus status = circle::read_real(in, value);
-    check((status == circle::ReadStatus::no_number) == in.failed());
+    check((status == circle::ReadStatus::no_number) == in.failed(), "failed after no number", device.input(),
+          in.failed());
     const bool failed = in.failed();
     const bool at_end = in.at_end();
     std::string rest = support::rest_of(in);
     // Whatever the read left, a peek outside the number marks the end.
-    check(in.at_end());
+    check(in.at_end(), "at the end after the rest", device.input());
     return {status == circle::ReadStatus::overflow, failed, at_end, value.bits, std::move(rest)};
 }
 
-bool same(const reference::Reading& a, const reference::Reading& b) {
-    return a.overflow == b.overflow && a.failed == b.failed && a.at_end == b.at_end && a.bits == b.bits &&
-           a.rest == b.rest;
+// The two readings agree; `what` and both are shown where they do not.
+void check_same(const reference::Reading& a, const reference::Reading& b, const char* what,
+                std::string_view input) {
+    check(a.overflow == b.overflow && a.failed == b.failed && a.at_end == b.at_end && a.bits == b.bits &&
+              a.rest == b.rest,
+          what, input, "overflow, failed, at end, bits, rest:", a.overflow, a.failed, a.at_end,
+          circle::Single{a.bits}, a.rest, "against:", b.overflow, b.failed, b.at_end, circle::Single{b.bits},
+          b.rest);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    reference::use_extended_precision();
+    host::use_extended_precision();
     return 0;
 }
 
@@ -53,16 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ServedInput pieces = ServedInput::of_fuzz_bytes(data, size);
     const reference::Reading got = read_from(pieces);
     const bool number = !got.failed && !got.overflow;
-    check(number || got.bits == untouched);
-    if (number) check((got.bits & 0x7F800000) != 0x7F800000);  // never an infinity or a NaN
-    check(same(got, reference::read(pieces.input(), untouched)));
+    check(number || got.bits == untouched, "the variable changed without a number", pieces.input(),
+          circle::Single{got.bits});
+    if (number) {
+        check((got.bits & 0x7F800000) != 0x7F800000, "an infinity or a NaN", pieces.input(),
+              circle::Single{got.bits});
+    }
+    check_same(got, reference::read(pieces.input(), untouched), "ours against the reference's",
+               pieces.input());
 
     // The same bytes in reads of 256: the split into reads must change nothing.
     if (size > 1) {
         std::vector<std::uint8_t> whole(data, data + size);
         whole[0] = 255;
         ServedInput at_once = ServedInput::of_fuzz_bytes(whole.data(), whole.size());
-        check(same(read_from(at_once), got));
+        check_same(read_from(at_once), got, "in reads of 256 against as served", at_once.input());
     }
     return 0;
 }

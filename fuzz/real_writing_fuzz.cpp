@@ -7,20 +7,14 @@
 
 #include "circle/extended.h"
 #include "circle/real_writing.h"
+#include "fuzz/check.h"
 #include "tests/support/host_extended.h"
 #include "tests/support/reference.h"
 
-namespace {
-
-[[noreturn]] void mismatch(std::uint32_t bits, const char* ours, const char* theirs, const char* what) {
-    std::fprintf(stderr, "0x%08X: ours \"%s\", reference's \"%s\": %s\n", bits, ours, theirs, what);
-    std::abort();
-}
-
-}  // namespace
+using fuzz::check;
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    reference::use_extended_precision();
+    host::use_extended_precision();
     return 0;
 }
 
@@ -33,19 +27,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char ours[circle::real_text_size];
     circle::format_real(circle::Single{bits}, ours);
     const reference::Writing theirs = reference::write(bits);
-    if (std::strcmp(ours, theirs.text) != 0) mismatch(bits, ours, theirs.text, "texts differ");
+    const circle::Single value{bits};
+    check(std::strcmp(ours, theirs.text) == 0, "the texts", value, ours, theirs.text);
 
     circle::WritingState state = circle::scale_for_writing(circle::Single{bits});
-    if (state.zero != theirs.zero) mismatch(bits, ours, theirs.text, "zero differs");
+    check(state.zero == theirs.zero, "zero", value, state.zero);
     if (state.zero) return 0;
-    if (state.k != theirs.scaled_k || !host::same_bits(state.m, theirs.scaled_m))
-        mismatch(bits, ours, theirs.text, "k or m after the scaling differ");
-    if (circle::less(state.m, circle::from_integer(1)) || !circle::less(state.m, circle::from_integer(10)))
-        mismatch(bits, ours, theirs.text, "m after the scaling is outside [1, 10)");
+    check(state.k == theirs.scaled_k && host::same_bits(state.m, theirs.scaled_m),
+          "k and m after the scaling", value, state.k, state.m, theirs.scaled_k,
+          host::from_hardware(theirs.scaled_m));
+    check(!circle::less(state.m, circle::from_integer(1)) && circle::less(state.m, circle::from_integer(10)),
+          "m after the scaling in [1, 10)", value, state.m);
     circle::round_for_writing(state, circle::fixed_notation(state.k));
-    if (state.k != theirs.rounded_k || !host::same_bits(state.m, theirs.rounded_m))
-        mismatch(bits, ours, theirs.text, "k or m after the rounding differ");
+    check(state.k == theirs.rounded_k && host::same_bits(state.m, theirs.rounded_m),
+          "k and m after the rounding", value, state.k, state.m, theirs.rounded_k,
+          host::from_hardware(theirs.rounded_m));
     const std::int32_t first = circle::truncate(state.m);
-    if (first < 0 || first > 9) mismatch(bits, ours, theirs.text, "the first digit is not 0 to 9");
+    check(first >= 0 && first <= 9, "the first digit 0 to 9", value, state.m, first);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/hex.h"
+
 namespace {
 
 using circle::Single;
@@ -38,14 +40,14 @@ TEST(CircleArea, RoundsRadiusTimesConstantTimesRadiusTwice) {
     };
     for (const auto& c : cases) {
         const Single area = circle::circle_area(Single{c.rad});
-        EXPECT_EQ(area.bits, c.area) << std::hex << "rad 0x" << c.rad;
+        EXPECT_EQ(area, Single{c.area}) << "rad " << support::hex(Single{c.rad});
         EXPECT_FALSE(circle::is_overflow(area));
     }
 }
 
 TEST(CircleArea, OverflowsFromTheFirstRadiusPastTheLargest) {
     for (std::uint32_t rad : {0x5F106EBFU, 0xDF106EBFU, 0x60000000U, 0x7F7FFFFFU, 0xFF7FFFFFU})
-        EXPECT_TRUE(circle::is_overflow(circle::circle_area(Single{rad}))) << std::hex << rad;
+        EXPECT_TRUE(circle::is_overflow(circle::circle_area(Single{rad}))) << support::hex(Single{rad});
 }
 
 }  // namespace

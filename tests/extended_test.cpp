@@ -17,29 +17,19 @@
 #include <vector>
 
 #include "circle/wide.h"
+#include "tests/support/comparisons.h"
+#include "tests/support/hex.h"
+#if CONSOLE_PROGRAMS_X87
 #include "tests/support/host_extended.h"
+#endif
 
 namespace circle {
 
-// Failures show the bits: sign and exponent, then the significand.
-void PrintTo(Extended x, std::ostream* os) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04x:%016" PRIx64, static_cast<unsigned>(x.sign_exponent),
-                  x.significand);
-    *os << text;
-}
-void PrintTo(Double x, std::ostream* os) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%016" PRIx64, x.bits);
-    *os << text;
-}
-void PrintTo(Single x, std::ostream* os) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%08" PRIx32, x.bits);
-    *os << text;
-}
-
 namespace {
+
+using support::equal;
+using support::is_negative;
+using support::less_equal;
 
 template <class T>
 std::string hex(T x) {
@@ -295,19 +285,10 @@ TEST(Classification, ExponentAndPredicates) {
 // ---------------------------------------------------------------------------
 // Against the host's hardware, where long double is this very format.
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__SIZEOF_LONG_DOUBLE__) && \
-    __SIZEOF_LONG_DOUBLE__ >= 10
+#if CONSOLE_PROGRAMS_X87
 
 using host::from_hardware;
 using host::to_hardware;
-
-std::uint16_t x87_control_word() {
-    std::uint16_t word;
-    asm volatile("fnstcw %0" : "=m"(word));
-    return word;
-}
-
-void set_x87_control_word(std::uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
 
 // Reads the overflow flag that the last hardware operation may have raised and clears it.
 bool overflow_raised() {
@@ -406,15 +387,11 @@ constexpr int mismatch_limit = 10;
 class Hardware : public testing::Test {
    protected:
     void SetUp() override {
-        if (!host::long_double_is_extended) GTEST_SKIP() << "host has no 80-bit long double oracle";
-        saved_control_word_ = x87_control_word();
-        set_x87_control_word(0x037F);
-        ASSERT_EQ(std::fesetround(FE_TONEAREST), 0);
+        saved_control_word_ = host::x87_control_word();
+        host::use_extended_precision();
         std::feclearexcept(FE_ALL_EXCEPT);
     }
-    void TearDown() override {
-        if (host::long_double_is_extended) set_x87_control_word(saved_control_word_);
-    }
+    void TearDown() override { host::set_x87_control_word(saved_control_word_); }
 
    private:
     std::uint16_t saved_control_word_ = 0;

@@ -18,6 +18,7 @@
 #include "console/input.h"
 #include "console/output.h"
 #include "tests/support/fake_device.h"
+#include "tests/support/hex.h"
 #include "tests/support/rest_of.h"
 
 namespace {
@@ -57,7 +58,7 @@ Outcome read_text(const std::string& text) { return read_chunks({text}); }
 
 void expect_same(const Outcome& got, const Outcome& want) {
     EXPECT_EQ(got.status, want.status);
-    EXPECT_EQ(got.bits, want.bits) << std::hex << "got 0x" << got.bits << ", want 0x" << want.bits;
+    EXPECT_EQ(Single{got.bits}, Single{want.bits});
     EXPECT_EQ(got.unread, want.unread);
     EXPECT_EQ(got.failed, want.failed);
     EXPECT_EQ(got.at_end, want.at_end);
@@ -228,7 +229,7 @@ TEST(RealReading, Table) {
         SCOPED_TRACE(shown(c.text));
         const Outcome got = read_text(c.text);
         EXPECT_EQ(got.status, c.status);
-        EXPECT_EQ(got.bits, c.bits) << std::hex << "got 0x" << got.bits << ", want 0x" << c.bits;
+        EXPECT_EQ(Single{got.bits}, Single{c.bits});
         EXPECT_EQ(got.unread, c.unread);
         EXPECT_EQ(got.failed, c.status == ReadStatus::no_number);
         // Only a failure where the input ended leaves the stream at its end; a
@@ -280,7 +281,7 @@ TEST(RealReading, WritesOutTheTiedStreamBeforeTakingInput) {
     ASSERT_EQ(log.size(), 2U);
     EXPECT_EQ(log[0], (FakeDevice::Call{'w', 8, "Radius: "}));
     EXPECT_EQ(log[1].kind, 'r');
-    EXPECT_EQ(value.bits, 0x40200000U);
+    EXPECT_EQ(value, Single{0x40200000});
 }
 
 // The decimal exponent is held within its range instead of wrapping, however
@@ -361,7 +362,7 @@ TEST(RealReading, ExtremeExponentsScaleWithoutWrapping) {
         number.negative = s.negative;
         number.digits = circle::from_integer(s.digits);
         number.exponent = s.n;
-        EXPECT_EQ(circle::narrow_real(circle::scale_real(number)).bits, s.bits) << s.digits << "e" << s.n;
+        EXPECT_EQ(circle::narrow_real(circle::scale_real(number)), Single{s.bits}) << s.digits << "e" << s.n;
     }
 }
 
@@ -406,7 +407,7 @@ TEST(RealReading, LongTextsReadAsTheNearestSingle) {
         SCOPED_TRACE(shown(text));
         const Outcome got = read_text(text);
         ASSERT_EQ(got.status, ReadStatus::number);
-        ASSERT_EQ(got.bits, expected) << std::hex << "got 0x" << got.bits << ", want 0x" << expected;
+        ASSERT_EQ(Single{got.bits}, Single{expected});
     }
 }
 
@@ -457,8 +458,7 @@ TEST(RealReading, DigitValueIsTheRoundedStepsAcross64Bits) {
         const circle::ScannedReal want = stepwise(text);
         SCOPED_TRACE(text);
         ASSERT_EQ(got.status, ReadStatus::number);
-        EXPECT_EQ(got.digits.sign_exponent, want.digits.sign_exponent);
-        EXPECT_EQ(got.digits.significand, want.digits.significand);
+        EXPECT_EQ(got.digits, want.digits);
         EXPECT_EQ(got.exponent, want.exponent);
     }
 }

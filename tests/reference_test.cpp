@@ -14,6 +14,8 @@
 #include "circle/real_reading.h"
 #include "circle/real_writing.h"
 #include "console/input.h"
+#include "tests/support/hex.h"
+#include "tests/support/host_extended.h"
 #include "tests/support/served_input.h"
 
 namespace {
@@ -25,8 +27,8 @@ std::string random_digits(std::mt19937_64& random, std::size_t count) {
 }
 
 // Texts of up to 50 digits, with and without point and exponent.
-TEST(RealReading, MatchesTheStepsInHardwareExtended) {
-    reference::use_extended_precision();
+TEST(ReferenceReading, MatchesTheStepsInHardwareExtended) {
+    host::use_extended_precision();
     constexpr std::uint32_t untouched = 0x7FC0DEAD;
     std::mt19937_64 random(1729);
     for (int round = 0; round < 100000; ++round) {
@@ -49,8 +51,7 @@ TEST(RealReading, MatchesTheStepsInHardwareExtended) {
         console::InStream in(device, nullptr);
         circle::Single value{untouched};
         ASSERT_EQ(circle::read_real(in, value), circle::ReadStatus::number);
-        ASSERT_EQ(value.bits, expected.bits)
-            << std::hex << "got 0x" << value.bits << ", want 0x" << expected.bits;
+        ASSERT_EQ(value, circle::Single{expected.bits});
     }
 }
 
@@ -61,9 +62,11 @@ std::string format(std::uint32_t bits) {
 }
 
 // Every 2039th bit pattern of both signs, all exponents and the denormals, and
-// the neighbours of each power of ten.
-TEST(RealWriting, MatchesTheStepsInHardwareExtended) {
-    reference::use_extended_precision();
+// the neighbours of each power of ten: the text, and k and m after the scaling
+// and after the rounding, bit for bit (a half-unit off in its last bit
+// changes m long before it changes a digit).
+TEST(ReferenceWriting, MatchesTheStepsInHardwareExtended) {
+    host::use_extended_precision();
     std::vector<std::uint32_t> values;
     for (std::uint32_t bits = 1; bits < 0x7F800000; bits += 2039) values.push_back(bits);
     for (int e = -45; e <= 38; ++e) {
@@ -73,10 +76,20 @@ TEST(RealWriting, MatchesTheStepsInHardwareExtended) {
         for (std::uint32_t near = bits - 3; near != bits + 4; ++near)
             if (near < 0x7F800000) values.push_back(near);
     }
-    for (const std::uint32_t bits : values) {
+    for (const std::uint32_t magnitude : values) {
         for (const std::uint32_t sign : {0U, 0x80000000U}) {
-            ASSERT_EQ(format(bits | sign), reference::write(bits | sign).text)
-                << std::hex << "0x" << (bits | sign);
+            const circle::Single value{magnitude | sign};
+            SCOPED_TRACE(support::hex(value));
+            const reference::Writing theirs = reference::write(value.bits);
+            ASSERT_EQ(format(value.bits), theirs.text);
+            circle::WritingState state = circle::scale_for_writing(value);
+            ASSERT_EQ(state.zero, theirs.zero);
+            if (state.zero) continue;
+            ASSERT_EQ(state.k, theirs.scaled_k);
+            ASSERT_EQ(state.m, host::from_hardware(theirs.scaled_m));
+            circle::round_for_writing(state, circle::fixed_notation(state.k));
+            ASSERT_EQ(state.k, theirs.rounded_k);
+            ASSERT_EQ(state.m, host::from_hardware(theirs.rounded_m));
         }
     }
 }

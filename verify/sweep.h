@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/host_extended.h"
 #include "tests/support/reference.h"
 
 namespace verify {
@@ -42,7 +43,7 @@ Totals sweep(std::uint64_t count, unsigned threads, std::uint64_t chunk, const C
     Totals totals;
 
     const auto work = [&] {
-        reference::use_extended_precision();
+        host::use_extended_precision();
         std::string report;
         for (;;) {
             const std::uint64_t begin = next.fetch_add(chunk);

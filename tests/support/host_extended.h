@@ -1,21 +1,39 @@
-// The host's long double where it is the 80-bit extended format (x86): the
-// same ten bytes as circle::Extended, significand low, sign and exponent above.
+// The bridge to the host's x87 unit, whose long double is the 80-bit extended
+// format: the same ten bytes as circle::Extended, significand low, sign and
+// exponent above. Only an x87 host has it: the build's x87 check defines
+// CONSOLE_PROGRAMS_X87 to 1 there (tests/support/CMakeLists.txt).
 #pragma once
 
+#if !CONSOLE_PROGRAMS_X87
+#error "the bridge to the host's extended format needs an x87 host"
+#endif
+
+#include <cfenv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "circle/extended.h"
+#include "tests/support/hex.h"
 
 namespace host {
 
-// Whether the host's long double is that format; the bridge below means
-// nothing where it is not.
-inline constexpr bool long_double_is_extended =
-    std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384;
+inline std::uint16_t x87_control_word() {
+    std::uint16_t word;
+    asm volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+
+inline void set_x87_control_word(std::uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
+
+// The unit as the format's operations work: 64-bit significands, rounding to
+// nearest, every exception masked (a masked underflow is what gives gradual
+// underflow). The control word is per thread: each thread that computes with
+// long double calls this first.
+inline void use_extended_precision() {
+    set_x87_control_word(0x037F);
+    std::fesetround(FE_TONEAREST);
+}
 
 inline long double to_hardware(circle::Extended x) {
     unsigned char bytes[sizeof(long double)] = {};
@@ -36,19 +54,10 @@ inline circle::Extended from_hardware(long double value) {
 }
 
 // Bit for bit, the ten bytes alone: the padding past them is not compared.
-inline bool same_bits(circle::Extended ours, long double theirs) {
-    const circle::Extended x = from_hardware(theirs);
-    return x.significand == ours.significand && x.sign_exponent == ours.sign_exponent;
-}
+inline bool same_bits(circle::Extended ours, long double theirs) { return ours == from_hardware(theirs); }
 inline bool same_bits(long double a, long double b) { return same_bits(from_hardware(a), b); }
 
-// The ten bytes, sign and exponent first: "3FFF:8000000000000000".
-inline std::string hex(circle::Extended x) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04X:%016llX", static_cast<unsigned>(x.sign_exponent),
-                  static_cast<unsigned long long>(x.significand));
-    return text;
-}
+using support::hex;
 inline std::string hex(long double value) { return hex(from_hardware(value)); }
 
 }  // namespace host

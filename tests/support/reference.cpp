@@ -8,22 +8,7 @@
 
 #include "tests/support/big_nat.h"
 
-#if !defined(__x86_64__) && !defined(__i386__)
-#error "the reference model needs the x87 floating-point unit"
-#endif
-
-static_assert(std::numeric_limits<long double>::digits == 64, "long double must be the x87 extended format");
-
 namespace reference {
-
-void use_extended_precision() {
-    unsigned short word = 0;
-    asm volatile("fnstcw %0" : "=m"(word));
-    word &= static_cast<unsigned short>(~0x0F00);  // precision and rounding fields
-    word |= 0x0300;                                // 64-bit significand; rounding 00 is to nearest
-    word |= 0x003F;                                // every exception masked
-    asm volatile("fldcw %0" : : "m"(word));
-}
 
 namespace {
 

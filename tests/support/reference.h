@@ -12,9 +12,8 @@
 
 namespace reference {
 
-// Every thread that uses the model calls this first: the x87 control word is
-// per thread. 64-bit significands, round to nearest, all exceptions masked.
-void use_extended_precision();
+// Every thread that uses the model first sets the x87 unit up with
+// host::use_extended_precision() (tests/support/host_extended.h).
 
 struct Writing {
     bool zero;
