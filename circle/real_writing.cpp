@@ -45,6 +45,9 @@ char next_digit(Extended& m) {
 
 Double half_unit(int i) { return Double{half_units[i]}; }
 
+// 2466 / 8192 lies a little below log10(2); the quotient is truncated toward zero.
+std::int16_t decimal_exponent_estimate(std::int32_t b) { return static_cast<std::int16_t>(b * 2466 / 8192); }
+
 WritingState scale_for_writing(Single value) {
     const Extended ten = from_integer(10);
     WritingState state;
@@ -59,8 +62,7 @@ WritingState scale_for_writing(Single value) {
         m = from_integer(0);
         return state;
     }
-    // 2466 / 8192 lies a little below log10(2); the quotient is truncated toward zero.
-    std::int16_t k = static_cast<std::int16_t>(binary_exponent(m) * 2466 / 8192);
+    std::int16_t k = decimal_exponent_estimate(binary_exponent(m));
     if (k > 0) m = divide(m, extended_power_of_ten(k));
     if (k < 0) m = multiply(m, extended_power_of_ten(-k));
     if (less(m, from_integer(1))) {

@@ -19,6 +19,10 @@ struct WritingState {
     Extended m{};
 };
 
+// The first guess at k for a value of binary exponent b, 2^b <= |value| < 2^(b+1):
+// log10(2^b) truncated toward zero, over the exponents of nonzero singles. So
+// the scaling leaves m in [0.1, 20), one step of ten from [1, 10).
+std::int16_t decimal_exponent_estimate(std::int32_t b);
 // Widens, takes the sign off, estimates k, scales and normalises m.
 WritingState scale_for_writing(Single value);
 // Fixed notation for -4 <= k <= 6, chosen before the rounding.

@@ -11,6 +11,7 @@
 #include "console/device.h"
 #include "console/output.h"
 #include "tests/support/fake_device.h"
+#include "tests/support/hex.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ const std::vector<WriteCase> write_cases = {
 
 TEST(RealWriting, Table) {
     for (const WriteCase& c : write_cases) {
-        EXPECT_EQ(format(c.bits), c.text) << std::hex << "0x" << c.bits;
+        EXPECT_EQ(format(c.bits), c.text) << support::hex(Single{c.bits});
     }
 }
 
@@ -127,7 +128,35 @@ std::uint64_t bits_of(double d) {
 TEST(RealWriting, HalfUnitsAreTheNearestDoubles) {
     for (int i = 0; i <= 20; ++i) {
         const std::string text = "5e-" + std::to_string(i + 1);
-        EXPECT_EQ(circle::half_unit(i).bits, bits_of(std::strtod(text.c_str(), nullptr))) << text;
+        EXPECT_EQ(circle::half_unit(i), circle::Double{bits_of(std::strtod(text.c_str(), nullptr))}) << text;
+    }
+}
+
+// log10(2^b) exactly, truncated toward zero, from 2^|b| written out in decimal:
+// floor(log10 2^n) is its count of digits less one, and n log10(2) is never a
+// whole number for n > 0. Over every binary exponent a nonzero single has.
+TEST(RealWriting, TheDecimalExponentEstimateIsLog10OfTwoToTheBTruncated) {
+    const std::int32_t lowest =
+        circle::binary_exponent(circle::from_single(Single{1}));  // the smallest denormal
+    const std::int32_t highest = circle::binary_exponent(circle::from_single(circle::single_max));
+    ASSERT_EQ(lowest, -149);
+    ASSERT_EQ(highest, 127);
+    std::vector<int> digits{1};  // 2^n in decimal, the lowest digit first
+    for (std::int32_t n = 0; n <= -lowest; ++n) {
+        const int floor_log = static_cast<int>(digits.size()) - 1;
+        if (n <= highest) {
+            EXPECT_EQ(circle::decimal_exponent_estimate(n), floor_log) << "b = " << n;
+        }
+        if (n > 0) {
+            EXPECT_EQ(circle::decimal_exponent_estimate(-n), -floor_log) << "b = " << -n;
+        }
+        int carry = 0;
+        for (int& digit : digits) {
+            digit = digit * 2 + carry;
+            carry = digit / 10;
+            digit %= 10;
+        }
+        if (carry != 0) digits.push_back(carry);
     }
 }
 
