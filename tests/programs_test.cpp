@@ -282,6 +282,25 @@ TEST(Tovisk, ConvertsWhatItReadsFromEveryKindOfInput) {
                      });
 }
 
+// A read takes up to 512 bytes of what the system holds, and what follows the
+// number in them goes with the program: the second run finds the pipe empty
+// and converts 0 (the README's example).
+TEST(Tovisk, WhatFollowsTheNumberInTheBytesReadIsDroppedLaterLinesIncluded) {
+    char name[] = "/tmp/console-rest-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string tovisk = child_process::shell_command({TOVISK});
+    const std::string command = "printf '212\\n32\\n' | { " + tovisk + "; " + tovisk + "; } > " + name;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream file(name, std::ios::binary);
+    std::stringstream contents;
+    contents << file.rdbuf();
+    unlink(name);
+    EXPECT_EQ(contents.str(),
+              tovisk_prompt + tovisk_label + "100\r\n" + tovisk_prompt + tovisk_label + "-17\r\n");
+}
+
 TEST(Tovisk, ClosedInputStillGivesTheResultLine) {
     const auto result = child_process::run({TOVISK}, Kind::null_device, Kind::file, "");
     EXPECT_EQ(result.out, tovisk_prompt + tovisk_label + "-17\r\n");
