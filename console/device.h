@@ -24,7 +24,7 @@ class Device {
 };
 
 // The process's side of the system, one implementation per platform
-// (device_posix.cpp, device_win32.cpp).
+// (device_posix.cpp, device_win32.cpp, device_wasi.cpp).
 
 // The device on standard handle 0, 1 or 2.
 Device& standard_device(int number);
