@@ -12,11 +12,17 @@ struct HandleCalls {
     decltype(&ReadFile) read_file;
     decltype(&WriteFile) write_file;
     decltype(&GetFileType) file_type;
+    decltype(&GetConsoleMode) console_mode;
+    decltype(&ReadConsoleW) read_console;
+    decltype(&WriteConsoleW) write_console;
 };
 
 // The system's own, made by the compiler: ready before anything runs.
 extern const HandleCalls system_calls;
 
+// Files, pipes and the null device get and give the program's bytes as they
+// are. A console holds characters, not bytes: it is shown and read the
+// characters of code page 437, whatever code pages it is set to.
 class HandleDevice final : public Device {
    public:
     // A missing handle (NULL, or INVALID_HANDLE_VALUE) is a device whose
@@ -24,6 +30,9 @@ class HandleDevice final : public Device {
     explicit constexpr HandleDevice(HANDLE handle, const HandleCalls& calls = system_calls)
         : handle_(handle), calls_(&calls) {}
 
+    // Ctrl-C or Ctrl-Break during a read at a console ends the process as
+    // Windows ends a console program on them (STATUS_CONTROL_C_EXIT): an
+    // interrupted read is no end of the input.
     long read(unsigned char* buffer, std::size_t size) override;
     long write(const unsigned char* buffer, std::size_t size) override;
 
@@ -31,10 +40,17 @@ class HandleDevice final : public Device {
     bool is_character_device() const;
 
    private:
+    enum class Kind : unsigned char { not_asked, console, other };
+
     bool missing() const { return handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE; }
+    // Asked once: a handle stays what it is.
+    bool is_console();
+    long read_console(unsigned char* buffer, std::size_t size);
+    long write_console(const unsigned char* buffer, std::size_t size);
 
     HANDLE handle_;
     const HandleCalls* calls_;
+    Kind kind_ = Kind::not_asked;
 };
 
 }  // namespace console

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace {
 // scripted Win32 calls find their script there.
 struct ScriptedHandle {
     DWORD file_type = FILE_TYPE_DISK;
+    bool console = false;  // whether GetConsoleMode succeeds
     // For each call in turn, an error code to fail with; 0, or none left, lets
     // it go on as usual.
     std::deque<DWORD> errors;
@@ -24,6 +26,10 @@ struct ScriptedHandle {
     DWORD write_limit = MAXDWORD;     // most bytes one WriteFile takes
     std::vector<DWORD> read_sizes;    // the size each ReadFile asked for
     std::vector<std::string> writes;  // the bytes each WriteFile took, "" for a failed one
+    // The same for a console: ReadConsoleW serves typed characters, a count
+    // of 0 where a chunk is empty; WriteConsoleW takes what is shown.
+    std::deque<std::wstring> typed;
+    std::vector<std::wstring> shown;
 
     HANDLE handle() { return this; }
 
@@ -69,7 +75,57 @@ BOOL WINAPI scripted_write(HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD do
 
 DWORD WINAPI scripted_file_type(HANDLE handle) { return script(handle).file_type; }
 
-constexpr console::HandleCalls scripted_calls{scripted_read, scripted_write, scripted_file_type};
+BOOL WINAPI scripted_console_mode(HANDLE handle, LPDWORD mode) {
+    *mode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+    return script(handle).console ? TRUE : FALSE;
+}
+
+BOOL WINAPI scripted_read_console(HANDLE handle, LPVOID buffer, DWORD size, LPDWORD done,
+                                  LPVOID /*control*/) {
+    ScriptedHandle& s = script(handle);
+    s.read_sizes.push_back(size);
+    *done = 0;
+    if (s.fails()) return FALSE;
+    if (s.typed.empty()) return TRUE;
+    const std::wstring served = s.typed.front().substr(0, size);
+    s.typed.front().erase(0, served.size());
+    if (s.typed.front().empty()) s.typed.pop_front();
+    std::wmemcpy(static_cast<wchar_t*>(buffer), served.data(), served.size());
+    *done = static_cast<DWORD>(served.size());
+    return TRUE;
+}
+
+BOOL WINAPI scripted_write_console(HANDLE handle, const VOID* buffer, DWORD size, LPDWORD done,
+                                   LPVOID /*reserved*/) {
+    ScriptedHandle& s = script(handle);
+    *done = 0;
+    if (s.fails()) {
+        s.shown.emplace_back();
+        return FALSE;
+    }
+    *done = std::min(size, s.write_limit);
+    s.shown.emplace_back(static_cast<const wchar_t*>(buffer), *done);
+    return TRUE;
+}
+
+constexpr console::HandleCalls scripted_calls{scripted_read,         scripted_write,
+                                              scripted_file_type,    scripted_console_mode,
+                                              scripted_read_console, scripted_write_console};
+
+// The system's own conversions of code page 437, to hold the device's against.
+std::wstring characters_of_437(const std::string& bytes) {
+    std::wstring characters(bytes.size(), L'\0');
+    const int count = MultiByteToWideChar(437, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                          characters.data(), static_cast<int>(characters.size()));
+    characters.resize(static_cast<std::size_t>(count));
+    return characters;
+}
+
+char byte_of_437(wchar_t character) {
+    char byte = 0;
+    const int count = WideCharToMultiByte(437, WC_NO_BEST_FIT_CHARS, &character, 1, &byte, 1, "?", nullptr);
+    return count == 1 ? byte : '\0';
+}
 
 using Writes = std::vector<std::string>;
 
@@ -173,6 +229,176 @@ TEST(HandleDevice, ReadsTakeHalfAKilobyteAtMostAndEndWhereTheInputEnds) {
         EXPECT_EQ(in.peek(), console::InStream::end_of_input) << c.name;
         EXPECT_EQ(handle.read_sizes.size(), reads) << c.name << ": the end is final";
         for (const DWORD size : handle.read_sizes) EXPECT_EQ(size, 512U) << c.name;
+    }
+}
+
+std::string all_bytes() {
+    std::string bytes(256, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i);
+    return bytes;
+}
+
+// Each write of the device, completed as the stream completes it.
+void write_all(console::HandleDevice& device, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const long count =
+            device.write(reinterpret_cast<const unsigned char*>(bytes.data()) + done, bytes.size() - done);
+        ASSERT_GT(count, 0);
+        done += static_cast<std::size_t>(count);
+    }
+}
+
+std::wstring joined(const std::vector<std::wstring>& parts) {
+    std::wstring all;
+    for (const std::wstring& part : parts) all += part;
+    return all;
+}
+
+TEST(HandleDevice, AConsoleIsShownCodePage437sCharactersEveryOtherHandleTheBytes) {
+    const std::string bytes = all_bytes();
+    const struct {
+        const char* name;
+        bool console;
+        DWORD file_type;
+    } cases[] = {
+        {"a console", true, FILE_TYPE_CHAR},
+        {"NUL", false, FILE_TYPE_CHAR},
+        {"a pipe", false, FILE_TYPE_PIPE},
+        {"a file", false, FILE_TYPE_DISK},
+    };
+    for (const auto& c : cases) {
+        ScriptedHandle handle;
+        handle.console = c.console;
+        handle.file_type = c.file_type;
+        console::HandleDevice device(handle.handle(), scripted_calls);
+        write_all(device, bytes);
+        if (c.console) {
+            EXPECT_EQ(joined(handle.shown), characters_of_437(bytes)) << c.name;
+            EXPECT_TRUE(handle.writes.empty()) << c.name;
+        } else {
+            EXPECT_EQ(handle.writes, Writes{bytes}) << c.name;
+            EXPECT_TRUE(handle.shown.empty()) << c.name;
+        }
+    }
+}
+
+TEST(HandleDevice, ConsoleWritesAreCountedInBytesAndShortOnesCompleted) {
+    ScriptedHandle handle;
+    handle.console = true;
+    handle.write_limit = 10;
+    console::HandleDevice device(handle.handle(), scripted_calls);
+    console::OutStream out(device, true);
+    out.write(
+        "Kreisgfl\x84"
+        "che betr\x84gt ");
+    out.put('\n');
+    EXPECT_EQ(handle.shown,
+              (std::vector<std::wstring>{L"Kreisgfl\u00e4c", L"he betr\u00e4gt", L" ", L"\r\n"}));
+    EXPECT_FALSE(out.failed());
+
+    // A long text goes in chunks the stack holds.
+    handle.write_limit = MAXDWORD;
+    handle.shown.clear();
+    out.write(std::string(700, '\xdb').c_str());
+    ASSERT_EQ(handle.shown.size(), 2U);
+    EXPECT_EQ(handle.shown[0], std::wstring(512, L'\u2588'));
+    EXPECT_EQ(handle.shown[1], std::wstring(188, L'\u2588'));
+
+    handle.errors = {ERROR_INVALID_HANDLE};
+    out.put('x');
+    EXPECT_TRUE(out.failed());
+}
+
+TEST(HandleDevice, TypedCharactersAreReadAsCodePage437sBytesOthersAsAQuestionMark) {
+    // Every character but the surrogates, against the system's own conversion.
+    std::wstring characters;
+    std::string expected;
+    for (unsigned code = 0; code < 0x10000; ++code) {
+        if (code >= 0xD800 && code <= 0xDFFF) continue;
+        characters += static_cast<wchar_t>(code);
+        expected += byte_of_437(static_cast<wchar_t>(code));
+    }
+    ScriptedHandle handle;
+    handle.console = true;
+    handle.typed = {characters};
+    console::HandleDevice device(handle.handle(), scripted_calls);
+    std::string read;
+    unsigned char buffer[512];
+    while (read.size() < expected.size()) {
+        const long count = device.read(buffer, sizeof buffer);
+        ASSERT_GT(count, 0);
+        read.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count));
+    }
+    EXPECT_EQ(read, expected);
+    for (const DWORD size : handle.read_sizes) EXPECT_EQ(size, 512U);
+}
+
+TEST(HandleDevice, ALineTypedAtAConsoleReachesTheStreamAsItsBytes) {
+    const struct {
+        const char* name;
+        std::deque<std::wstring> typed;
+        std::string delivered;
+    } cases[] = {
+        {"an umlaut",
+         {L"21\u00e42\r\n"},
+         "21\x84"
+         "2\n"},
+        {"a pair of surrogates is one character",
+         {L"1\U0001F600"
+          "2\r\n"},
+         "1?2\n"},
+        {"a pair cut between two reads", {L"1\xD83D", L"\xDE00", L"2\r\n"}, "1?2\n"},
+        {"Ctrl-Z, then Enter", {L"7\r\n", L"\x1a\r\n", L"8\r\n"}, "7\n"},
+    };
+    for (const auto& c : cases) {
+        ScriptedHandle handle;
+        handle.console = true;
+        handle.typed = c.typed;
+        // Past the last line typed a read would be a Ctrl-C: a Ctrl-Z ends each.
+        handle.typed.emplace_back(L"\x1a\r\n");
+        console::HandleDevice device(handle.handle(), scripted_calls);
+        console::InStream in(device, nullptr);
+        EXPECT_EQ(support::rest_of(in), c.delivered) << c.name;
+    }
+}
+
+TEST(HandleDeviceDeathTest, CtrlCAtAConsoleReadEndsTheProgramAsWindowsDoes) {
+    const struct {
+        const char* name;
+        std::deque<DWORD> errors;  // a read that brings nothing when none
+    } cases[] = {
+        {"a read that brings nothing", {}},
+        {"an aborted read", {ERROR_OPERATION_ABORTED}},
+    };
+    for (const auto& c : cases) {
+        ScriptedHandle handle;
+        handle.console = true;
+        handle.errors = c.errors;
+        console::HandleDevice device(handle.handle(), scripted_calls);
+        unsigned char buffer[512];
+        EXPECT_EXIT(device.read(buffer, sizeof buffer),
+                    testing::ExitedWithCode(static_cast<int>(STATUS_CONTROL_C_EXIT)), "")
+            << c.name;
+    }
+}
+
+TEST(HandleDevice, OtherFailedReadsEndTheInputAsBefore) {
+    const struct {
+        const char* name;
+        bool console;
+        DWORD error;
+    } cases[] = {
+        {"a console read denied", true, ERROR_ACCESS_DENIED},
+        {"a pipe read aborted", false, ERROR_OPERATION_ABORTED},
+    };
+    for (const auto& c : cases) {
+        ScriptedHandle handle;
+        handle.console = c.console;
+        handle.errors = {c.error};
+        console::HandleDevice device(handle.handle(), scripted_calls);
+        unsigned char buffer[512];
+        EXPECT_EQ(device.read(buffer, sizeof buffer), -EIO) << c.name;
     }
 }
 
