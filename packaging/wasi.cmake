@@ -6,7 +6,7 @@ set(artefact_inputs web_page)
 if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
   # Every file of each archive, below its top folder.
   set(wasi_files LICENSE README)
-  set(web_files LICENSE index.html page.css page.js cp437.js line-discipline.js console-view.js wasi-shim.js)
+  set(web_files LICENSE index.html)
   foreach(program IN LISTS console_programs)
     list(APPEND wasi_files bin/${program}.wasm share/man/man1/${program}.1.gz share/man/de/man1/${program}.1.gz)
     list(APPEND web_files programs/${program}.wasm programs/${program}.js)

@@ -16,11 +16,11 @@ class ConsoleView {
     this.maximumLines = 1000; // lines kept, the oldest dropped first
     this.cols = 80;
     this.unspoken = '';
-    this.drawing = 0;
+    this.drawing = false;
     this.reset();
     this.listen();
+    // Measured once laid out (the observer's first call), not before.
     new ResizeObserver(() => this.fit()).observe(element);
-    this.fit();
   }
 
   reset() {
@@ -117,14 +117,17 @@ class ConsoleView {
     this.schedule();
   }
 
+  // Drawn once the task that wrote is done: all it wrote at once, before the
+  // browser paints next.
   schedule() {
-    if (this.drawing === 0) this.drawing = requestAnimationFrame(() => this.draw());
+    if (this.drawing) return;
+    this.drawing = true;
+    queueMicrotask(() => this.draw());
   }
 
   // Draws the lines that changed, and reads out what was written since.
   draw() {
-    cancelAnimationFrame(this.drawing);
-    this.drawing = 0;
+    this.drawing = false;
     const children = this.element.children;
     while (children.length > this.lines.length) children[children.length - 1].remove();
     const focused = document.activeElement === this.input;

@@ -54,34 +54,6 @@
   let program = chosen();
   let state = null; // what the status says: ['loading'], ['status', n] or ['failed', error]
 
-  const status = document.getElementById('status');
-  const again = document.getElementById('again');
-  let input = null; // the line editing of the run now on the console
-  const view = new ConsoleView({
-    element: document.getElementById('screen'),
-    input: document.getElementById('console-input'),
-    spoken: document.getElementById('spoken'),
-    onInput: (data) => input?.type(data),
-  });
-  window.consoleView = view; // for the tests, which read its screen
-
-  function label() {
-    const w = words[language];
-    document.documentElement.lang = language;
-    document.title = w.title;
-    for (const element of document.querySelectorAll('[data-text]')) element.textContent = w[element.dataset.text];
-    for (const element of document.querySelectorAll('[data-label]')) element.setAttribute('aria-label', w[element.dataset.label]);
-    const other = document.getElementById('language');
-    other.textContent = w.language;
-    other.lang = language === 'de' ? 'en' : 'de';
-    document.getElementById('about').textContent = `${program} ${w[program]}`;
-    status.textContent = state ? w[state[0]](state[1]) : '';
-    if (state) status.dataset.state = state[0];
-    else delete status.dataset.state;
-    for (const button of document.querySelectorAll('[data-program]'))
-      button.setAttribute('aria-pressed', String(button.dataset.program === program));
-  }
-
   // A program's module, fetched; a page opened as a file may not fetch, so
   // there it comes as a script that holds it in base64.
   function bytesOf(name) {
@@ -118,6 +90,36 @@
     return modules.get(name);
   }
 
+  load(program); // on its way while the page sets itself up
+
+  const status = document.getElementById('status');
+  const again = document.getElementById('again');
+  let input = null; // the line editing of the run now on the console
+  const view = new ConsoleView({
+    element: document.getElementById('screen'),
+    input: document.getElementById('console-input'),
+    spoken: document.getElementById('spoken'),
+    onInput: (data) => input?.type(data),
+  });
+  window.consoleView = view; // for the tests, which read its screen
+
+  function label() {
+    const w = words[language];
+    document.documentElement.lang = language;
+    document.title = w.title;
+    for (const element of document.querySelectorAll('[data-text]')) element.textContent = w[element.dataset.text];
+    for (const element of document.querySelectorAll('[data-label]')) element.setAttribute('aria-label', w[element.dataset.label]);
+    const other = document.getElementById('language');
+    other.textContent = w.language;
+    other.lang = language === 'de' ? 'en' : 'de';
+    document.getElementById('about').textContent = `${program} ${w[program]}`;
+    status.textContent = state ? w[state[0]](state[1]) : '';
+    if (state) status.dataset.state = state[0];
+    else delete status.dataset.state;
+    for (const button of document.querySelectorAll('[data-program]'))
+      button.setAttribute('aria-pressed', String(button.dataset.program === program));
+  }
+
   let run = 0; // the number of the run now on the console
   async function start() {
     const mine = ++run;
@@ -129,7 +131,9 @@
     again.hidden = true;
     view.reset();
     label();
-    view.focus();
+    // The first time the console has autofocus, which waits for the page to
+    // be laid out, where focus() would lay it out at once.
+    if (mine > 1) view.focus();
     let ended;
     try {
       const module = await load(program);
