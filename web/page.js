@@ -17,10 +17,6 @@
       loading: () => `Loading ${program} …`,
       status: (status) => `${program} ended with exit status ${status}.`,
       failed: (error) => `${program} could not be started: ${error}`,
-      pelmora: 'asks for a circle’s radius and writes its area.',
-      tovisk: 'asks for a Fahrenheit temperature as a whole number and writes it in Celsius.',
-      quandel: 'writes a fixed sum sentence, with no line end.',
-      brisolt: 'writes A, a tab, B and a line end.',
     },
     de: {
       title: 'Vier Konsolenprogramme',
@@ -34,13 +30,10 @@
       loading: () => `${program} wird geladen …`,
       status: (status) => `${program} endete mit dem Exit-Status ${status}.`,
       failed: (error) => `${program} konnte nicht gestartet werden: ${error}`,
-      pelmora: 'fragt nach dem Radius eines Kreises und schreibt seine Fläche.',
-      tovisk: 'fragt nach einer Temperatur in Fahrenheit als ganze Zahl und schreibt sie in Celsius.',
-      quandel: 'schreibt einen festen Summensatz, ohne Zeilenende.',
-      brisolt: 'schreibt A, einen Tabulator, B und ein Zeilenende.',
     },
   };
-  const programs = ['pelmora', 'tovisk', 'quandel', 'brisolt'];
+  // programLines: what each program does, in each language; the build puts it before this script.
+  const programs = Object.keys(programLines);
   const chosen = () => (programs.includes(location.hash.slice(1)) ? location.hash.slice(1) : 'pelmora');
   // The language chosen is kept where the browser lets the page keep it.
   const stored = (() => {
@@ -112,7 +105,7 @@
     const other = document.getElementById('language');
     other.textContent = w.language;
     other.lang = language === 'de' ? 'en' : 'de';
-    document.getElementById('about').textContent = `${program} ${w[program]}`;
+    document.getElementById('about').textContent = `${program} ${programLines[program][language]}.`;
     status.textContent = state ? w[state[0]](state[1]) : '';
     if (state) status.dataset.state = state[0];
     else delete status.dataset.state;
