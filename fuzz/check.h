@@ -28,25 +28,8 @@ std::string shown(T value) {
     return text;
 }
 
-// The bytes, escaped where they are not printable; a long text cut short.
-inline std::string shown(std::string_view text) {
-    std::string out = "\"";
-    const std::size_t limit = text.size() > 200 ? 120 : text.size();
-    for (std::size_t i = 0; i < limit; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 32 && c < 127 && c != '"' && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        }
-    }
-    out += '"';
-    if (limit < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
-    return out;
-}
-inline std::string shown(const std::string& text) { return shown(std::string_view(text)); }
+inline std::string shown(std::string_view text) { return support::shown(text); }
+inline std::string shown(const std::string& text) { return support::shown(text); }
 inline std::string shown(const char* text) { return text; }
 
 // Stops the run where `condition` is false, after printing `what` and `values`.

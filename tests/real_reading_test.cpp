@@ -25,6 +25,7 @@ namespace {
 
 using circle::ReadStatus;
 using circle::Single;
+using support::shown;
 
 // A NaN pattern that no read produces: a failed read must leave it in place.
 constexpr std::uint32_t untouched = 0x7FC0DEAD;
@@ -66,10 +67,6 @@ void expect_same(const Outcome& got, const Outcome& want) {
 }
 
 std::string repeat(char c, std::size_t count) { return std::string(count, c); }
-
-std::string shown(const std::string& text) {
-    return text.size() <= 60 ? text : text.substr(0, 40) + "... (" + std::to_string(text.size()) + " bytes)";
-}
 
 // Pi written out to 400 significant digits.
 const std::string pi_400 =

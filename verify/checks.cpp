@@ -7,6 +7,7 @@
 #include "circle/real_reading.h"
 #include "circle/real_writing.h"
 #include "console/input.h"
+#include "tests/support/hex.h"
 #include "tests/support/host_extended.h"
 #include "tests/support/reference.h"
 #include "tests/support/rest_of.h"
@@ -21,6 +22,7 @@ bool is_finite(std::uint32_t bits) { return (bits & 0x7F800000) != 0x7F800000; }
 
 using host::hex;
 using host::same_bits;
+using support::shown;
 
 std::string format(circle::Single value) {
     char text[circle::real_text_size];
@@ -32,25 +34,6 @@ void add(std::string& report, const char* format, auto... values) {
     char text[200];
     std::snprintf(text, sizeof text, format, values...);
     report += text;
-}
-
-// The bytes of a text, escaped where they are not printable; long ones cut short.
-std::string shown(const std::string& text) {
-    std::string out = "\"";
-    const std::size_t limit = text.size() > 100 ? 60 : text.size();
-    for (std::size_t i = 0; i < limit; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 32 && c < 127 && c != '"' && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        }
-    }
-    out += '"';
-    if (limit < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
-    return out;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // How the tests, the fuzz targets and verify show the values they compare: the
-// bits in hex, as they are, so a failure says which bit is wrong.
+// bits in hex, as they are, so a failure says which bit is wrong; texts with
+// their unprintable bytes spelt out.
 #pragma once
 
 #include <cinttypes>
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "circle/extended.h"
 
@@ -27,6 +29,26 @@ inline std::string hex(circle::Single x) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%08" PRIX32, x.bits);
     return text;
+}
+
+// Printable ASCII as it is, every other byte (and " and \) as \xNN, in
+// quotes; a long text cut short, with its length.
+inline std::string shown(std::string_view text) {
+    std::string out = "\"";
+    const std::size_t limit = text.size() > 100 ? 60 : text.size();
+    for (std::size_t i = 0; i < limit; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 32 && c < 127 && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        }
+    }
+    out += '"';
+    if (limit < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 }  // namespace support
