@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -282,23 +283,35 @@ TEST(Tovisk, ConvertsWhatItReadsFromEveryKindOfInput) {
                      });
 }
 
-// A read takes up to 512 bytes of what the system holds, and what follows the
-// number in them goes with the program: the second run finds the pipe empty
-// and converts 0 (the README's example).
-TEST(Tovisk, WhatFollowsTheNumberInTheBytesReadIsDroppedLaterLinesIncluded) {
-    char name[] = "/tmp/console-rest-XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
+// What a shell pipeline writes on its standard output, the bytes as they are.
+std::string output_of(const std::string& pipeline) {
+    std::string output;
+    FILE* pipe = popen(pipeline.c_str(), "r");
+    if (pipe == nullptr) return "(popen failed)";
+    char buffer[4096];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, count);
+    if (pclose(pipe) != 0) output += "(the pipeline failed)";
+    return output;
+}
+
+// The pipelines the README and the manual pages show, with what they say
+// comes out. A read takes up to 512 bytes of what the system holds, and what
+// follows the number there goes with the program: the second tovisk finds
+// the pipe empty and converts 0. iconv shows code page 437 in UTF-8.
+TEST(Programs, ThePipelinesTheDocumentsShowGiveWhatTheySay) {
     const std::string tovisk = child_process::shell_command({TOVISK});
-    const std::string command = "printf '212\\n32\\n' | { " + tovisk + "; " + tovisk + "; } > " + name;
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream file(name, std::ios::binary);
-    std::stringstream contents;
-    contents << file.rdbuf();
-    unlink(name);
-    EXPECT_EQ(contents.str(),
-              tovisk_prompt + tovisk_label + "100\r\n" + tovisk_prompt + tovisk_label + "-17\r\n");
+    const std::string pelmora = child_process::shell_command({PELMORA});
+    const struct {
+        std::string pipeline, output;
+    } cases[] = {
+        {"printf '212\\n32\\n' | { " + tovisk + "; " + tovisk + "; }",
+         tovisk_prompt + tovisk_label + "100\r\n" + tovisk_prompt + tovisk_label + "-17\r\n"},
+        {"echo 2 | " + pelmora + " | iconv -f CP437 -t UTF-8 | tr -d '\\r'",
+         "Geben Sie den kreisradius ein: Kreisgfl\xC3\xA4"
+         "che betr\xC3\xA4gt 12.56636\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(output_of(c.pipeline), c.output) << c.pipeline;
 }
 
 TEST(Tovisk, ClosedInputStillGivesTheResultLine) {
