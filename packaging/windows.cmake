@@ -20,21 +20,19 @@ if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
   set(expected ${CMAKE_CURRENT_BINARY_DIR}/windows-files)
   file(CONFIGURE OUTPUT ${expected} CONTENT "${expected_lines}\n" @ONLY)
 
-  # Each test under Wine starts from a Wine prefix of its own, made anew.
+  # Each test under Wine starts from a Wine prefix of its own, made anew; the
+  # installer's test makes one anew for each sequence it tries.
   list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 wine_run)
-  foreach(check IN ITEMS zip msi)
-    set(prefix_${check} ${CMAKE_CURRENT_BINARY_DIR}/wine-prefix-${check})
-    add_test(NAME fresh_wine_prefix_${check} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fresh-wine-prefix ${wine_run}
-                                                     ${prefix_${check}})
-    set_tests_properties(fresh_wine_prefix_${check} PROPERTIES FIXTURES_SETUP wine_prefix_${check})
-  endforeach()
+  set(prefix_zip ${CMAKE_CURRENT_BINARY_DIR}/wine-prefix-zip)
+  set(prefix_msi ${CMAKE_CURRENT_BINARY_DIR}/wine-prefix-msi)
+  add_test(NAME fresh_wine_prefix_zip COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/fresh-wine-prefix ${wine_run} ${prefix_zip})
+  set_tests_properties(fresh_wine_prefix_zip PROPERTIES FIXTURES_SETUP wine_prefix_zip)
   add_test(NAME zipped_programs COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-zip ${artefact_make-zip} ${expected}
                                         ${CMAKE_CURRENT_BINARY_DIR}/zip-check ${wine_run} ${prefix_zip})
   set_tests_properties(zipped_programs PROPERTIES FIXTURES_REQUIRED wine_prefix_zip)
   add_test(NAME installed_programs
            COMMAND ${CMAKE_COMMAND} -E env CMAKE=${CMAKE_COMMAND} ${CMAKE_CURRENT_SOURCE_DIR}/check-msi ${artefact_make-msi}
                    ${expected} ${CMAKE_CURRENT_BINARY_DIR}/msi-check ${wine_run} ${prefix_msi} ${CMAKE_BINARY_DIR})
-  set_tests_properties(installed_programs PROPERTIES FIXTURES_REQUIRED wine_prefix_msi)
   # Many Wine starts each, and installs.
   set_tests_properties(zipped_programs installed_programs PROPERTIES TIMEOUT 600)
 endif()
