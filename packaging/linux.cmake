@@ -1,0 +1,36 @@
+# What a Linux build releases: the four programs and their manual pages, with
+# the copyright and changelog, as an archive of the install tree
+# (make-tarball) and as a Debian package (debian.cmake), and their tests.
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package_name})
+install(FILES copyright DESTINATION ${doc_dir})
+add_custom_command(
+  OUTPUT changelog.gz
+  COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/changelog > changelog.gz
+  DEPENDS changelog
+  VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS changelog.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${doc_dir})
+set(artefact_inputs package_changelog)
+
+if(CONSOLE_PROGRAMS_PACKAGE_TESTS)
+  # Every file the install puts below its prefix, for every check: the
+  # package's own files, and each program with its manual pages.
+  file(STRINGS installed-files expected_files)
+  foreach(program IN LISTS console_programs)
+    list(APPEND expected_files bin/${program} share/man/man1/${program}.1.gz share/man/de/man1/${program}.1.gz)
+  endforeach()
+  list(SORT expected_files)
+  list(JOIN expected_files "\n" expected_lines)
+  set(expected ${CMAKE_CURRENT_BINARY_DIR}/installed-files)
+  file(CONFIGURE OUTPUT ${expected} CONTENT "${expected_lines}\n" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS installed-files)
+  add_test(NAME install_tree COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-install ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR}
+                                     ${expected} ${CMAKE_CURRENT_BINARY_DIR}/install-check)
+  if(artefact_dir)
+    add_test(NAME archived_programs COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-tarball ${artefact_make-tarball}
+                                            ${expected} ${CMAKE_CURRENT_BINARY_DIR}/tarball-check)
+  endif()
+endif()
+
+include(debian.cmake)
