@@ -25,8 +25,9 @@ if(CONSOLE_PROGRAMS_PACKAGE_TESTS)
   set(expected ${CMAKE_CURRENT_BINARY_DIR}/installed-files)
   file(CONFIGURE OUTPUT ${expected} CONTENT "${expected_lines}\n" @ONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS installed-files)
-  add_test(NAME install_tree COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-install ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR}
-                                     ${expected} ${CMAKE_CURRENT_BINARY_DIR}/install-check)
+  add_test(NAME install_tree
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-install ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${expected}
+                   ${CMAKE_CURRENT_BINARY_DIR}/install-check ${PROJECT_SOURCE_DIR}/README.md)
   if(artefact_dir)
     add_test(NAME archived_programs COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-tarball ${artefact_make-tarball}
                                             ${expected} ${CMAKE_CURRENT_BINARY_DIR}/tarball-check)
