@@ -31,6 +31,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CONSOLE_PROGRAMS_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps knows nothing of musl's loader and library, which a program
+# linked dynamically on musl needs: the package names musl itself.
+if(CONSOLE_PROGRAMS_ON_MUSL AND NOT programs_linked_statically)
+  execute_process(COMMAND dpkg-query --showformat=\${source:Upstream-Version} --show musl OUTPUT_VARIABLE musl_version
+                  RESULT_VARIABLE failed)
+  if(failed OR NOT musl_version)
+    message(FATAL_ERROR "dpkg-query finds no Debian package musl for the package's dependency")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "musl (>= ${musl_version})")
+endif()
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
 

@@ -32,6 +32,8 @@ set(CMAKE_CXX_COMPILER ${musl_gcc})
 
 # The tests see it: what this build links cannot take the C++ library.
 set(CONSOLE_PROGRAMS_CXX_LIBRARY_HEADERS_ONLY ON)
+# The package sees it: a program linked dynamically needs musl's loader.
+set(CONSOLE_PROGRAMS_ON_MUSL ON)
 
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpfullversion OUTPUT_VARIABLE gxx_version
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
