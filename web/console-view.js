@@ -17,6 +17,7 @@ class ConsoleView {
     this.cols = 80;
     this.unspoken = '';
     this.drawing = false;
+    this.scrolling = false;
     this.reset();
     this.listen();
     // Measured once laid out (the observer's first call), not before.
@@ -154,7 +155,14 @@ class ConsoleView {
       element.replaceChildren(before, cursor, after);
     });
     this.element.classList.toggle('focused', focused);
-    this.element.scrollTop = this.element.scrollHeight;
+    // Scrolled to the end as the frame is laid out, not laid out for it here.
+    if (!this.scrolling) {
+      this.scrolling = true;
+      requestAnimationFrame(() => {
+        this.scrolling = false;
+        this.element.scrollTop = this.element.scrollHeight;
+      });
+    }
     this.speak();
   }
 
