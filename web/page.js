@@ -109,6 +109,9 @@
     status.textContent = state ? w[state[0]](state[1]) : '';
     if (state) status.dataset.state = state[0];
     else delete status.dataset.state;
+    const box = document.getElementById('console');
+    if (state?.[0] === 'loading') box.dataset.loading = w.loading();
+    else delete box.dataset.loading;
     for (const button of document.querySelectorAll('[data-program]'))
       button.setAttribute('aria-pressed', String(button.dataset.program === program));
   }

@@ -139,6 +139,7 @@ const sessions = {
     'pelmora',
     [
       async (page) => assert.match(await statusText(page), /^Loading pelmora/),
+      async (page) => assert.match(await page.$eval('#console', (box) => box.dataset.loading), /^Loading pelmora/),
       '2',
       '{Enter}',
     ],
