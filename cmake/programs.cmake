@@ -45,8 +45,8 @@ console_program(brisolt characters
   "schreibt A, einen Tabulator, B und ein Zeilenende")
 
 # Writes the rows of this build's programs to FILE for the scripts that walk
-# over them (the benchmarks, the packages' READMEs), a line each, the fields
-# split by tabs: name, built file, English, German.
+# over them (bench/whole-process), a line each, the fields split by tabs:
+# name, built file, English, German.
 function(write_console_program_list file)
   set(lines "")
   foreach(program IN LISTS console_programs)
@@ -54,4 +54,26 @@ function(write_console_program_list file)
            "${console_program_de_${program}}\n")
   endforeach()
   file(GENERATE OUTPUT ${file} CONTENT "${lines}")
+endfunction()
+
+# Sets VARIABLE to the programs, a line each for the packages' READMEs: the
+# line's PREFIX, the name with SUFFIX (".exe"), blanks up to one column at
+# least GAP blanks after the longest name, and what the program does.
+function(console_program_lines variable prefix suffix gap)
+  set(width 0)
+  foreach(program IN LISTS console_programs)
+    string(LENGTH "${program}${suffix}" length)
+    if(length GREATER width)
+      set(width ${length})
+    endif()
+  endforeach()
+  set(lines "")
+  foreach(program IN LISTS console_programs)
+    string(LENGTH "${program}${suffix}" length)
+    math(EXPR blanks "${width} + ${gap} - ${length}")
+    string(REPEAT " " ${blanks} blank)
+    list(APPEND lines "${prefix}${program}${suffix}${blank}${console_program_en_${program}}")
+  endforeach()
+  list(JOIN lines "\n" text)
+  set(${variable} "${text}" PARENT_SCOPE)
 endfunction()

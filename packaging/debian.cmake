@@ -17,7 +17,12 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${package_name})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "four German console programs, exact to the byte")
-set(CPACK_PACKAGE_DESCRIPTION_FILE ${CMAKE_CURRENT_SOURCE_DIR}/description)
+# The description's list of the programs, a line each as Debian shows them.
+console_program_lines(CONSOLE_PROGRAM_LINES " * " "" 1)
+configure_file(description ${CMAKE_CURRENT_BINARY_DIR}/description @ONLY)
+set(CPACK_PACKAGE_DESCRIPTION_FILE ${CMAKE_CURRENT_BINARY_DIR}/description)
+# Given as text: read from the file, CPack would write an apostrophe as &apos;.
+file(READ ${CMAKE_CURRENT_BINARY_DIR}/description CPACK_DEBIAN_PACKAGE_DESCRIPTION)
 set(CPACK_PACKAGE_CONTACT ${CONSOLE_PROGRAMS_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # What a plain install puts in, and the package's own files.

@@ -12,6 +12,9 @@ add_custom_command(
 add_custom_target(package_changelog ALL DEPENDS changelog.gz)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${doc_dir})
 set(artefact_inputs package_changelog)
+# The archive's README, with the list of the programs.
+console_program_lines(CONSOLE_PROGRAM_LINES "" "" 3)
+configure_file(linux/README ${CMAKE_CURRENT_BINARY_DIR}/linux/README @ONLY)
 
 if(CONSOLE_PROGRAMS_PACKAGE_TESTS)
   # Every file the install puts below its prefix, for every check: the

@@ -2,6 +2,9 @@
 # ZIP for WASI runtimes, and the web page as a ZIP; and their tests, the
 # modules under Node over the table of cases, the page in Chromium.
 set(artefact_inputs web_page)
+# The modules' README, with the list of the programs.
+console_program_lines(CONSOLE_PROGRAM_LINES "" "" 3)
+configure_file(wasi/README ${CMAKE_CURRENT_BINARY_DIR}/wasi/README @ONLY)
 
 if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
   # Every file of each archive, below its top folder.

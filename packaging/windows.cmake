@@ -2,6 +2,9 @@
 # LICENSE.txt and README.txt (CR LF line ends, as Notepad wants them) and the
 # manual pages as HTML in doc/ (man/), as a ZIP and as an installer (MSI),
 # and their tests under Wine.
+console_program_lines(CONSOLE_PROGRAM_LINES "" .exe 3)
+# The lines put in keep their own line ends: CR LF too.
+string(REPLACE "\n" "\r\n" CONSOLE_PROGRAM_LINES "${CONSOLE_PROGRAM_LINES}")
 foreach(text IN ITEMS ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/windows/README.txt)
   get_filename_component(name ${text} NAME_WE)
   configure_file(${text} ${CMAKE_CURRENT_BINARY_DIR}/windows/${name}.txt @ONLY NEWLINE_STYLE CRLF)
