@@ -23,10 +23,8 @@ if(CONSOLE_PROGRAMS_PACKAGE_TESTS)
   foreach(program IN LISTS console_programs)
     list(APPEND expected_files bin/${program} share/man/man1/${program}.1.gz share/man/de/man1/${program}.1.gz)
   endforeach()
-  list(SORT expected_files)
-  list(JOIN expected_files "\n" expected_lines)
   set(expected ${CMAKE_CURRENT_BINARY_DIR}/installed-files)
-  file(CONFIGURE OUTPUT ${expected} CONTENT "${expected_lines}\n" @ONLY)
+  write_file_list(${expected} ${expected_files})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS installed-files)
   add_test(NAME install_tree
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-install ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${expected}

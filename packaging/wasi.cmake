@@ -14,11 +14,8 @@ if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
     list(APPEND wasi_files bin/${program}.wasm share/man/man1/${program}.1.gz share/man/de/man1/${program}.1.gz)
     list(APPEND web_files programs/${program}.wasm programs/${program}.js)
   endforeach()
-  foreach(archive IN ITEMS wasi web)
-    list(SORT ${archive}_files)
-    list(JOIN ${archive}_files "\n" lines)
-    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${archive}-files CONTENT "${lines}\n" @ONLY)
-  endforeach()
+  write_file_list(${CMAKE_CURRENT_BINARY_DIR}/wasi-files ${wasi_files})
+  write_file_list(${CMAKE_CURRENT_BINARY_DIR}/web-files ${web_files})
 
   add_test(NAME zipped_wasi_programs
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-wasi-zip ${artefact_make-wasi-zip}
