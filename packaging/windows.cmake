@@ -18,10 +18,8 @@ if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
   foreach(program IN LISTS console_programs)
     list(APPEND expected_files ${program}.exe doc/en/${program}.html doc/de/${program}.html)
   endforeach()
-  list(SORT expected_files)
-  list(JOIN expected_files "\n" expected_lines)
   set(expected ${CMAKE_CURRENT_BINARY_DIR}/windows-files)
-  file(CONFIGURE OUTPUT ${expected} CONTENT "${expected_lines}\n" @ONLY)
+  write_file_list(${expected} ${expected_files})
 
   # Each test under Wine starts from a Wine prefix of its own, made anew; the
   # installer's test makes one anew for each sequence it tries.
