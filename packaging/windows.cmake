@@ -34,6 +34,8 @@ if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
   add_test(NAME installed_programs
            COMMAND ${CMAKE_COMMAND} -E env CMAKE=${CMAKE_COMMAND} ${CMAKE_CURRENT_SOURCE_DIR}/check-msi ${artefact_make-msi}
                    ${expected} ${CMAKE_CURRENT_BINARY_DIR}/msi-check ${wine_run} ${prefix_msi} ${CMAKE_BINARY_DIR})
+  # What the installer's tables hold that Wine does not act on or show.
+  add_test(NAME installer_tables COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-msi-tables ${artefact_make-msi})
   # Many Wine starts each, and installs.
   set_tests_properties(zipped_programs installed_programs PROPERTIES TIMEOUT 600)
 endif()
