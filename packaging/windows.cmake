@@ -34,6 +34,13 @@ if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
   add_test(NAME installed_programs
            COMMAND ${CMAKE_COMMAND} -E env CMAKE=${CMAKE_COMMAND} ${CMAKE_CURRENT_SOURCE_DIR}/check-msi ${artefact_make-msi}
                    ${expected} ${CMAKE_CURRENT_BINARY_DIR}/msi-check ${wine_run} ${prefix_msi} ${CMAKE_BINARY_DIR})
+  # Each program's version resource and manifest, read back.
+  set(resource_arguments)
+  foreach(program IN LISTS console_programs)
+    list(APPEND resource_arguments ${program} $<TARGET_FILE:${program}> ${console_program_en_${program}})
+  endforeach()
+  add_test(NAME version_resources COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-resources ${CMAKE_RC_COMPILER}
+                                          ${PROJECT_VERSION} ${resource_copyright} ${resource_arguments})
   # What the installer's tables hold that Wine does not act on or show.
   add_test(NAME installer_tables COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-msi-tables ${artefact_make-msi})
   # Many Wine starts each, and installs.
