@@ -42,7 +42,8 @@ if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
   add_test(NAME version_resources COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-resources ${CMAKE_RC_COMPILER}
                                           ${PROJECT_VERSION} ${resource_copyright} ${resource_arguments})
   # What the installer's tables hold that Wine does not act on or show.
-  add_test(NAME installer_tables COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-msi-tables ${artefact_make-msi})
+  add_test(NAME installer_tables COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-msi-tables ${artefact_make-msi} ${PROJECT_VERSION}
+                                           ${console_programs})
   # Many Wine starts each, and installs.
   set_tests_properties(zipped_programs installed_programs PROPERTIES TIMEOUT 600)
 endif()
