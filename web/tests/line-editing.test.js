@@ -1,5 +1,5 @@
 // The code page and the line editing under Node, without a browser: every
-// byte of code page 437 both ways against a table of its own, and the keys
+// byte of code page 437 both ways against the programs' own table, and the keys
 // of a line as the program reads them and as the console echoes them.
 'use strict';
 const { test } = require('node:test');
@@ -17,16 +17,10 @@ const { CodePage437, LineDiscipline } = vm.runInContext('({ CodePage437, LineDis
 const drawnLow =
   '0020 263A 263B 2665 2666 2663 2660 2022 25D8 25CB 25D9 2642 2640 266A 266B 263C ' +
   '25BA 25C4 2195 203C 00B6 00A7 25AC 21A8 2191 2193 2192 2190 221F 2194 25B2 25BC';
-const high =
-  '2302 ' +
-  '00C7 00FC 00E9 00E2 00E4 00E0 00E5 00E7 00EA 00EB 00E8 00EF 00EE 00EC 00C4 00C5 ' +
-  '00C9 00E6 00C6 00F4 00F6 00F2 00FB 00F9 00FF 00D6 00DC 00A2 00A3 00A5 20A7 0192 ' +
-  '00E1 00ED 00F3 00FA 00F1 00D1 00AA 00BA 00BF 2310 00AC 00BD 00BC 00A1 00AB 00BB ' +
-  '2591 2592 2593 2502 2524 2561 2562 2556 2555 2563 2551 2557 255D 255C 255B 2510 ' +
-  '2514 2534 252C 251C 2500 253C 255E 255F 255A 2554 2569 2566 2560 2550 256C 2567 ' +
-  '2568 2564 2565 2559 2558 2552 2553 256B 256A 2518 250C 2588 2584 258C 2590 2580 ' +
-  '03B1 00DF 0393 03C0 03A3 03C3 00B5 03C4 03A6 0398 03A9 03B4 221E 03C6 03B5 2229 ' +
-  '2261 00B1 2265 2264 2320 2321 00F7 2248 00B0 2219 00B7 221A 207F 00B2 25A0 00A0';
+// 128 to 255 as the programs' consoles and terminals show them: the one table, in console/.
+const programsTable = fs.readFileSync(path.join(__dirname, '..', '..', 'console', 'cp437.h'), 'utf8');
+const upperHalf = programsTable.match(/upper_half\[128\] = \{([^}]*)\}/)[1].match(/0x[0-9A-F]{4}/g);
+const high = ['2302', ...upperHalf.map((hex) => hex.slice(2))].join(' ');
 const fromHex = (list) => list.split(' ').map((hex) => String.fromCodePoint(parseInt(hex, 16)));
 const table = [...fromHex(drawnLow)];
 for (let byte = 32; byte < 127; byte++) table.push(String.fromCharCode(byte));
