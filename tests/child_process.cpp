@@ -145,12 +145,15 @@ Child::Child(const std::vector<std::string>& command, const Setting& setting) {
 
     int terminal_master = -1;
     int terminal_slave = -1;
-    if (input == Kind::terminal || output == Kind::terminal) {
+    if (input == Kind::terminal || output == Kind::terminal || setting.error.kind == Kind::terminal) {
         check(openpty(&terminal_master, &terminal_slave, nullptr, nullptr, nullptr) == 0, "openpty");
         // Raw: the terminal itself must not turn LF into CR LF, echo, or edit lines.
         termios mode{};
         tcgetattr(terminal_slave, &mode);
         cfmakeraw(&mode);
+        if (setting.terminal.utf8) mode.c_iflag |= IUTF8;
+        if (setting.terminal.lines) mode.c_lflag |= ICANON;
+        if (setting.terminal.may_read_nothing) mode.c_cc[VMIN] = mode.c_cc[VTIME] = 0;
         tcsetattr(terminal_slave, TCSANOW, &mode);
         close_after_spawn.push_back(terminal_slave);
     }

@@ -13,7 +13,8 @@ namespace child_process {
 enum class Kind {
     file,         // a regular file
     pipe,         // a pipe the test reads or writes
-    terminal,     // a pseudo-terminal in raw mode (input and output share it)
+    terminal,     // a pseudo-terminal, raw unless set otherwise; the streams on it share it
+                  // (standard error there only beside output, whose bytes it joins)
     null_device,  // /dev/null
     full_device,  // /dev/full: every write fails with ENOSPC
     closed_pipe,  // a pipe whose reader has gone away (output only)
@@ -41,12 +42,21 @@ struct Stream {
     std::string lead;          // output to a file: what it holds before the program writes
 };
 
+// How the pseudo-terminal is set, beyond raw (no echo, no output
+// processing): what a person's terminal would say of itself.
+struct TerminalMode {
+    bool utf8 = false;              // IUTF8: it holds UTF-8
+    bool lines = false;             // ICANON: a read takes a typed line
+    bool may_read_nothing = false;  // not lines, VMIN 0: a read with nothing typed brings 0 bytes
+};
+
 // Everything about the process a test may choose. What the test put into an
 // output stream (a full pipe's filler, a file's lead) is not in the result.
 struct Setting {
     Stream input, output, error;
     std::string file_input;          // what a regular file on standard input holds
     std::string directory = "/tmp";  // where the regular files are made
+    TerminalMode terminal;           // for any stream that is the terminal
     long file_size_limit = -1;       // the program's limit on the size of a file it writes, if not -1
     // Variables ("NAME=value") put into the program's environment beside ours;
     // a launcher, if any, passes them on.

@@ -8,6 +8,7 @@
 
 #include "console/input.h"
 #include "console/output.h"
+#include "console/utf8.h"
 #include "tests/support/fake_device.h"
 #include "tests/support/rest_of.h"
 
@@ -338,6 +339,63 @@ TEST(InputSplits, EveryReaderGetsWhatTextModeLeavesWhereverTheReadsEnd) {
                 }
             }
         }
+    }
+}
+
+// Every byte's character in UTF-8 reads back as that byte, and the bytes
+// 0 to 127 are themselves.
+TEST(Utf8, EveryByteGoesOutAsItsCharacterAndComesBack) {
+    for (int byte = 0; byte < 256; ++byte) {
+        unsigned char encoded[3] = {};
+        const auto b = static_cast<unsigned char>(byte);
+        const std::size_t length = console::utf8::encode(b, encoded);
+        EXPECT_EQ(length, console::utf8::encoded_length(b)) << byte;
+        EXPECT_TRUE(byte >= 128 || (length == 1 && encoded[0] == b)) << byte;
+        const console::utf8::Decoded decoded = console::utf8::decode(encoded, length);
+        EXPECT_EQ(decoded.length, length) << byte;
+        EXPECT_EQ(decoded.byte, b) << byte;
+    }
+}
+
+// What a terminal may send: one character, its length and its byte; a
+// sequence that goes wrong is one "?" for the bytes up to where it went
+// wrong; a length of 0 where the bytes end inside a character begun well.
+TEST(Utf8, TypedCharactersBecomeCodePage437Bytes) {
+    const struct {
+        std::string bytes;
+        std::size_t length;
+        unsigned char byte;
+    } cases[] = {
+        {"\xc3\xa4", 2, 0x84},         // ä
+        {"\xe2\x96\x91", 3, 0xB0},     // the lightest shade, U+2591
+        {"\xc2\xa0", 2, 0xFF},         // no-break space
+        {"\xe2\x82\xac", 3, '?'},      // the euro sign, which the page lacks
+        {"\xf0\x9f\x98\x80", 4, '?'},  // beyond the first 65536
+        {"\xc3", 0, 0},                // the rest is still to come
+        {"\xe2\x96", 0, 0},
+        {"\xf0\x9f\x98", 0, 0},
+        {"\xc3"
+         "A",
+         1, '?'},  // a lead byte without its continuation
+        {"\xe2\x96"
+         "A",
+         2, '?'},
+        {"\xa4"
+         "A",
+         1, '?'},  // a continuation byte alone
+        {"\xff", 1, '?'},
+        {"\xc0\x80", 1, '?'},  // overlong forms
+        {"\xe0\x80\x80", 1, '?'},
+        {"\xf0\x80\x80\x80", 1, '?'},
+        {"\xed\xa0\x80", 1, '?'},      // a surrogate
+        {"\xf4\x90\x80\x80", 1, '?'},  // beyond U+10FFFF
+        {"\xf5\x80\x80\x80", 1, '?'},
+    };
+    for (const auto& c : cases) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        const console::utf8::Decoded decoded = console::utf8::decode(bytes, c.bytes.size());
+        EXPECT_EQ(decoded.length, c.length) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(decoded.length == 0 ? 0 : decoded.byte, c.byte) << testing::PrintToString(c.bytes);
     }
 }
 

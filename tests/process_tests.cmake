@@ -45,3 +45,14 @@ endfunction()
 add_process_test(programs_test)
 add_process_test(faults_test)
 add_process_test(buffering_test)
+add_process_test(terminal_test)
+# A tmux pane shows what a person at a UTF-8 terminal sees; under Wine and
+# WASI these tests meet no Unix terminal of their own.
+if(NOT TARGET_SYSTEM MATCHES "^(Windows|WASI)$")
+  find_program(TMUX_EXECUTABLE tmux)
+  if(NOT TMUX_EXECUTABLE)
+    message(FATAL_ERROR "tests/: the terminal tests need tmux, which is not installed; "
+                        "install it with tools/install-test-tools, or configure with -DCONSOLE_PROGRAMS_TESTS=OFF")
+  endif()
+endif()
+target_compile_definitions(terminal_test PRIVATE TMUX="${TMUX_EXECUTABLE}")

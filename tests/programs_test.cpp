@@ -19,6 +19,7 @@ using child_process::Kind;
 using child_process::name_of;
 
 using dialogue::fault_report;
+using dialogue::in_utf8;
 using dialogue::pelmora_label;
 using dialogue::pelmora_prompt;
 using dialogue::tovisk_label;
@@ -77,13 +78,6 @@ std::string screen(const std::string& bytes) {
         text += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
     }
     return text.substr(0, text.find_last_not_of('\n') + 1);
-}
-
-// A program's code page 437 bytes in UTF-8; the letter ä is the only one above 127 they hold.
-std::string in_utf8(const std::string& bytes) {
-    std::string text;
-    for (char c : bytes) text += c == '\x84' ? std::string("\xc3\xa4") : std::string(1, c);
-    return text;
 }
 
 bool is_white_space(char c) { return c == ' ' || (c >= 9 && c <= 13); }
@@ -359,9 +353,10 @@ TEST(Pelmora, AnOverflowEndsWithTheFaultReportAndNothingMoreOnOutput) {
 
 // The system calls on descriptors 0 to 2 as strace shows them: a read or a
 // write as "read0 512 = 4" (the call, the descriptor, the size asked and the
-// result), the look at what kind of file a descriptor is as "stat1", any other
+// result), the look at what kind of file a descriptor is as "stat1", the ask
+// whether it is a terminal and how it is set as "ioctl1 TCGETS", any other
 // call as its name and descriptor.
-std::vector<std::string> traced_calls(const char* program, Kind input, Kind output,
+std::vector<std::string> traced_calls(const char* program, const child_process::Setting& setting,
                                       const std::string& bytes) {
     char name[] = "/tmp/console-trace-XXXXXX";
     const int fd = mkstemp(name);
@@ -369,10 +364,11 @@ std::vector<std::string> traced_calls(const char* program, Kind input, Kind outp
     // LeakSanitizer, where the programs are built with it, cannot work under ptrace.
     child_process::run({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-o", name, "-e", "trace=desc", "-e",
                         "signal=none", program},
-                       input, output, bytes);
+                       setting, bytes);
     std::ifstream log(name);
     const std::regex transfer(R"(^(read|write)\(([012]), .*, (\d+)\)\s+= (-?\d+).*)");
     const std::regex status(R"(^(fstat|fstat64|newfstatat|fstatat64|statx)\(([012]), .*)");
+    const std::regex control(R"(^ioctl\(([012]), (\w+).*)");
     const std::regex other(R"(^(\w+)\(([012])[,)].*)");
     std::vector<std::string> calls;
     for (std::string line; std::getline(log, line);) {
@@ -381,6 +377,8 @@ std::vector<std::string> traced_calls(const char* program, Kind input, Kind outp
             calls.push_back(part[1].str() + part[2].str() + " " + part[3].str() + " = " + part[4].str());
         else if (std::regex_match(line, part, status))
             calls.push_back("stat" + part[2].str());
+        else if (std::regex_match(line, part, control))
+            calls.push_back("ioctl" + part[1].str() + " " + part[2].str());
         else if (std::regex_match(line, part, other))
             calls.push_back(part[1].str() + part[2].str());
     }
@@ -428,12 +426,17 @@ struct Traced {
     Kind input, output;
     std::string typed;
     Calls calls;
+    child_process::TerminalMode terminal = {};
+    Kind error = Kind::pipe;
 };
 
 // Each program on a file and on a terminal makes the reads and writes its
 // dialogue needs and no others: a console gets every operation at once, a file
 // one write at the end; input is taken 512 bytes at a time and only while the
-// number goes on, and byte 26 ends it for good.
+// number goes on, and byte 26 ends it for good. Each standard handle used is
+// looked at once; one that is a character device is asked once whether it is
+// a terminal and how it is set, a file or a pipe never. At a terminal that
+// holds UTF-8 an operation is still one write.
 TEST(SystemCalls, EachProgramMakesTheCallsItsDialogueNeedsAndNoOthers) {
     if (const std::string why = child_process::why_no_trace(); !why.empty())
         GTEST_SKIP() << why << ": their own system calls cannot be watched";
@@ -443,77 +446,108 @@ TEST(SystemCalls, EachProgramMakesTheCallsItsDialogueNeedsAndNoOthers) {
          Kind::terminal,
          Kind::terminal,
          "212\n",
-         {"stat1", "write1 44 = 44", "read0 512 = 4", "write1 23 = 23", "write1 3 = 3", "write1 2 = 2"}},
+         {"stat1", "ioctl1 TCGETS", "write1 44 = 44", "stat0", "ioctl0 TCGETS", "read0 512 = 4",
+          "write1 23 = 23", "write1 3 = 3", "write1 2 = 2"}},
         {TOVISK,
          Kind::file,
          Kind::file,
          "212\n",
-         {"stat1", "write1 44 = 44", "read0 512 = 4", "write1 28 = 28"}},
-        {TOVISK, Kind::file, Kind::file, "", {"stat1", "write1 44 = 44", "read0 512 = 0", "write1 28 = 28"}},
+         {"stat1", "write1 44 = 44", "stat0", "read0 512 = 4", "write1 28 = 28"}},
+        {TOVISK,
+         Kind::file,
+         Kind::file,
+         "",
+         {"stat1", "write1 44 = 44", "stat0", "read0 512 = 0", "write1 28 = 28"}},
         {TOVISK,
          Kind::file,
          Kind::file,
          blanks + "212\n",
-         {"stat1", "write1 44 = 44", "read0 512 = 512", "read0 512 = 512", "read0 512 = 280",
+         {"stat1", "write1 44 = 44", "stat0", "read0 512 = 512", "read0 512 = 512", "read0 512 = 280",
           "write1 28 = 28"}},
         // A CR as the last byte of a read, the number at the first of the next.
         {TOVISK,
          Kind::file,
          Kind::file,
          std::string(511, '\n') + "\r212\r\n",
-         {"stat1", "write1 44 = 44", "read0 512 = 512", "read0 512 = 5", "write1 28 = 28"}},
+         {"stat1", "write1 44 = 44", "stat0", "read0 512 = 512", "read0 512 = 5", "write1 28 = 28"}},
         // Byte 26 ends the input: nothing after it is asked for.
         {TOVISK,
          Kind::file,
          Kind::file,
          "5\x1a" + blanks,
-         {"stat1", "write1 44 = 44", "read0 512 = 512", "write1 28 = 28"}},
+         {"stat1", "write1 44 = 44", "stat0", "read0 512 = 512", "write1 28 = 28"}},
         {TOVISK,
          Kind::file,
          Kind::file,
          std::string(512, ' ') + "\x1a" + blanks,
-         {"stat1", "write1 44 = 44", "read0 512 = 512", "read0 512 = 512", "write1 28 = 28"}},
+         {"stat1", "write1 44 = 44", "stat0", "read0 512 = 512", "read0 512 = 512", "write1 28 = 28"}},
         {PELMORA,
          Kind::terminal,
          Kind::terminal,
          "2\n",
-         {"stat1", "write1 31 = 31", "read0 512 = 2", "write1 21 = 21", "write1 8 = 8", "write1 2 = 2"}},
+         {"stat1", "ioctl1 TCGETS", "write1 31 = 31", "stat0", "ioctl0 TCGETS", "read0 512 = 2",
+          "write1 21 = 21", "write1 8 = 8", "write1 2 = 2"}},
         {PELMORA,
          Kind::file,
          Kind::file,
          "2\n",
-         {"stat1", "write1 31 = 31", "read0 512 = 2", "write1 31 = 31"}},
+         {"stat1", "write1 31 = 31", "stat0", "read0 512 = 2", "write1 31 = 31"}},
         {PELMORA,
          Kind::file,
          Kind::file,
          "0." + std::string(1000, '0') + "1\n",
-         {"stat1", "write1 31 = 31", "read0 512 = 512", "read0 512 = 492", "write1 24 = 24"}},
+         {"stat1", "write1 31 = 31", "stat0", "read0 512 = 512", "read0 512 = 492", "write1 24 = 24"}},
         // The fault report goes straight to standard error, and the end is at once.
         {PELMORA,
          Kind::file,
          Kind::file,
          "1e39\n",
-         {"stat1", "write1 31 = 31", "read0 512 = 5", "write2 33 = 33", "write2 30 = 30"}},
+         {"stat1", "write1 31 = 31", "stat0", "read0 512 = 5", "stat2", "write2 33 = 33", "write2 30 = 30"}},
         {BRISOLT,
          Kind::terminal,
          Kind::terminal,
          "",
-         {"stat1", "write1 1 = 1", "write1 1 = 1", "write1 1 = 1", "write1 2 = 2"}},
+         {"stat1", "ioctl1 TCGETS", "write1 1 = 1", "write1 1 = 1", "write1 1 = 1", "write1 2 = 2"}},
         {BRISOLT, Kind::file, Kind::file, "", {"stat1", "write1 5 = 5"}},
         {BRISOLT, Kind::pipe, Kind::file, "", {"stat1", "write1 5 = 5"}},
         {BRISOLT,
          Kind::pipe,
          Kind::terminal,
          "",
-         {"stat1", "write1 1 = 1", "write1 1 = 1", "write1 1 = 1", "write1 2 = 2"}},
-        {QUANDEL, Kind::terminal, Kind::terminal, "", {"stat1", "write1 12 = 12", "write1 2 = 2"}},
+         {"stat1", "ioctl1 TCGETS", "write1 1 = 1", "write1 1 = 1", "write1 1 = 1", "write1 2 = 2"}},
+        {QUANDEL,
+         Kind::terminal,
+         Kind::terminal,
+         "",
+         {"stat1", "ioctl1 TCGETS", "write1 12 = 12", "write1 2 = 2"}},
         {QUANDEL, Kind::file, Kind::file, "", {"stat1", "write1 14 = 14"}},
-        {QUANDEL, Kind::pipe, Kind::null_device, "", {"stat1", "write1 12 = 12", "write1 2 = 2"}},
+        {QUANDEL,
+         Kind::pipe,
+         Kind::null_device,
+         "",
+         {"stat1", "ioctl1 TCGETS", "write1 12 = 12", "write1 2 = 2"}},
+        {PELMORA,
+         Kind::terminal,
+         Kind::terminal,
+         "2\n",
+         {"stat1", "ioctl1 TCGETS", "write1 31 = 31", "stat0", "ioctl0 TCGETS", "read0 512 = 2",
+          "write1 23 = 23", "write1 8 = 8", "write1 2 = 2"},
+         {.utf8 = true}},
+        {PELMORA,
+         Kind::terminal,
+         Kind::terminal,
+         "1e39\n",
+         {"stat1", "ioctl1 TCGETS", "write1 31 = 31", "stat0", "ioctl0 TCGETS", "read0 512 = 5", "stat2",
+          "ioctl2 TCGETS", "write2 33 = 33", "write2 30 = 30"},
+         {.utf8 = true},
+         Kind::terminal},
     };
     for (const Traced& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " from " + name_of(c.input) + " to " + name_of(c.output) +
                      ", " + testing::PrintToString(c.typed.substr(0, 20)));
-        EXPECT_EQ(traced_calls(c.program, c.input, c.output, c.typed), c.calls);
+        child_process::Setting setting = child_process::plain(c.input, c.output, c.error);
+        setting.terminal = c.terminal;
+        EXPECT_EQ(traced_calls(c.program, setting, c.typed), c.calls);
     }
 }
 
@@ -534,7 +568,8 @@ TEST(SystemCalls, NoProgramOpensAFileOrStartsAProcess) {
 TEST(SystemCalls, AFailedWriteIsTheLastOneTried) {
     if (const std::string why = child_process::why_no_trace(); !why.empty())
         GTEST_SKIP() << why << ": their own system calls cannot be watched";
-    EXPECT_EQ(traced_calls(BRISOLT, Kind::pipe, Kind::closed_pipe, ""), (Calls{"stat1", "write1 5 = -1"}));
+    EXPECT_EQ(traced_calls(BRISOLT, child_process::plain(Kind::pipe, Kind::closed_pipe), ""),
+              (Calls{"stat1", "write1 5 = -1"}));
 }
 
 }  // namespace

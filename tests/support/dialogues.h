@@ -15,4 +15,12 @@ inline const std::string pelmora_label =
     "gt ";
 inline const std::string fault_report = "Floating point error: Overflow.\r\nAbnormal program termination\r\n";
 
+// The programs' code page 437 bytes in UTF-8, as a terminal that holds UTF-8
+// gets them; the letter ä is the only one above 127 they write.
+inline std::string in_utf8(const std::string& bytes) {
+    std::string text;
+    for (char c : bytes) text += c == '\x84' ? std::string("\xc3\xa4") : std::string(1, c);
+    return text;
+}
+
 }  // namespace dialogue

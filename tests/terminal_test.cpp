@@ -1,0 +1,216 @@
+// The programs at a Unix terminal, a pseudo-terminal each test sets up as a
+// person's terminal would be: characters where it says it holds UTF-8, the
+// exact bytes where it does not.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "tests/support/dialogues.h"
+
+namespace {
+
+using child_process::Kind;
+using child_process::Setting;
+
+using dialogue::fault_report;
+using dialogue::in_utf8;
+const std::string tovisk_says = dialogue::tovisk_prompt + dialogue::tovisk_label;
+const std::string pelmora_asks = dialogue::pelmora_prompt;
+const std::string pelmora_says = pelmora_asks + dialogue::pelmora_label;
+
+// Why the programs here meet no Unix terminal of their own, or nothing.
+#if defined(UNDER_WINE)
+constexpr const char* no_unix_terminal = "a terminal is a Windows console under Wine (tests/wine-console)";
+#elif defined(UNDER_WASI)
+constexpr const char* no_unix_terminal = "WASI tells a program nothing of a terminal: it gets the bytes";
+#else
+constexpr const char* no_unix_terminal = "";
+#endif
+
+#define SKIP_WITHOUT_UNIX_TERMINAL() \
+    if (*no_unix_terminal != '\0') GTEST_SKIP() << no_unix_terminal
+
+Setting at_terminal(bool utf8, Kind input = Kind::terminal, Kind output = Kind::terminal) {
+    Setting setting = child_process::plain(input, output, output);
+    setting.terminal.utf8 = utf8;
+    return setting;
+}
+
+// Every program and the fault report, all streams on one terminal: UTF-8
+// where the terminal holds it, the code page's bytes where it does not.
+TEST(UnixTerminal, ShowsCharactersWhereItSaysUtf8AndBytesElsewhere) {
+    SKIP_WITHOUT_UNIX_TERMINAL();
+    const struct {
+        const char* program;
+        std::string typed, shown;
+        int status;
+    } cases[] = {
+        {QUANDEL, "", "var1+10 ist 30", 0},
+        {BRISOLT, "", "A\tB\r\n", 0},
+        {TOVISK, "212\n", tovisk_says + "100\r\n", 0},
+        {PELMORA, "2\n", pelmora_says + "12.56636\r\n", 0},
+        {PELMORA, "1e39\n", pelmora_asks + fault_report, 3},
+    };
+    for (const auto& c : cases) {
+        for (const bool utf8 : {false, true}) {
+            SCOPED_TRACE(std::string(c.program) + (utf8 ? " at a UTF-8 terminal" : " at a byte terminal"));
+            const auto result = child_process::run({c.program}, at_terminal(utf8), c.typed);
+            EXPECT_EQ(result.out, utf8 ? in_utf8(c.shown) : c.shown);
+            EXPECT_EQ(result.status, c.status);
+        }
+    }
+}
+
+// Typed in parts, each read before the next is typed (a terminal that does
+// not read by lines hands over what is there): what pelmora reads is what it
+// reads from the same text in code page 437 at a byte terminal.
+TEST(UnixTerminal, ReadsTypedUtf8AsTheCodePage437Bytes) {
+    SKIP_WITHOUT_UNIX_TERMINAL();
+    const struct {
+        std::vector<std::string> parts;
+        std::string as_bytes;
+    } cases[] = {
+        {{"21\xc3\xa4"
+          "2\n"},
+         "21\x84"
+         "2\n"},
+        // A character split between reads is one byte: dropped, the number would go on.
+        {{"2\xc3",
+          "\xa4"
+          "5\n"},
+         "2\x84"
+         "5\n"},
+        {{"2\xe2\x96",
+          "\x91"
+          "5\n"},
+         "2\xb0"
+         "5\n"},
+        // A character the code page lacks, and bytes that are no UTF-8: each a "?".
+        {{"2\xe2\x82\xac"
+          "5\n"},
+         "2?5\n"},
+        {{"2\xe2\x82",
+          "\xac"
+          "5\n"},
+         "2?5\n"},
+        {{"2\xff"
+          "5\n"},
+         "2?5\n"},
+        {{"2\xc3", "5\n"}, "2?5\n"},
+        {{"1e\xc3",
+          "\xa4"
+          "2\n"},
+         "1e\x84"
+         "2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.parts));
+        const auto as_bytes = child_process::run({PELMORA}, at_terminal(false), c.as_bytes);
+        child_process::Child child({PELMORA}, at_terminal(true));
+        ASSERT_TRUE(child.wait_for_output(pelmora_asks.size()));
+        for (const std::string& part : c.parts) {
+            child.send(part, false);
+            if (&part != &c.parts.back()) {
+                ASSERT_TRUE(child.wait_until_input_taken());
+            }
+        }
+        const auto result = child.finish();
+        EXPECT_EQ(result.out, in_utf8(as_bytes.out));
+        EXPECT_EQ(result.status, as_bytes.status);
+    }
+}
+
+// Beside a UTF-8 terminal, a file still gets and gives the exact bytes.
+TEST(UnixTerminal, AFileBesideAUtf8TerminalKeepsTheBytes) {
+    SKIP_WITHOUT_UNIX_TERMINAL();
+    const std::string said = pelmora_says + "12.56636\r\n";
+    child_process::Child to_file({PELMORA}, at_terminal(true, Kind::terminal, Kind::file));
+    to_file.send("2\n", false);  // the terminal kept open: no hang-up before the read
+    EXPECT_EQ(to_file.finish().out, said);
+    Setting from_file = at_terminal(true, Kind::file, Kind::terminal);
+    const auto from = child_process::run({PELMORA}, from_file,
+                                         "21\x84"
+                                         "2\n");
+    EXPECT_EQ(from.out, in_utf8(pelmora_says + "1385.441284\r\n"));
+}
+
+// A terminal whose read brings 0 bytes while nothing is typed (as a
+// full-screen program may leave it): the program waits for the typing.
+TEST(UnixTerminal, ATerminalThatMayReadNothingIsWaitedOn) {
+    SKIP_WITHOUT_UNIX_TERMINAL();
+    for (const bool utf8 : {false, true}) {
+        Setting setting = at_terminal(utf8);
+        setting.terminal.may_read_nothing = true;
+        child_process::Child child({PELMORA}, setting);
+        ASSERT_TRUE(child.wait_for_output(pelmora_asks.size()));
+        ASSERT_TRUE(child.wait_until_asleep()) << "it ended before anything was typed";
+        child.send("2\n", false);
+        const auto result = child.finish();
+        const std::string said = pelmora_says + "12.56636\r\n";
+        EXPECT_EQ(result.out, utf8 ? in_utf8(said) : said);
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+// What a tmux command line prints, or "(failed)".
+std::string tmux(const std::string& socket, const std::string& words) {
+    const std::string line = std::string(TMUX) + " -u -f /dev/null -S " + socket + " " + words + " 2>&1";
+    std::string printed;
+    FILE* pipe = popen(line.c_str(), "r");
+    if (pipe == nullptr) return "(failed)";
+    char buffer[4096];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        printed.append(buffer, count);
+    return pclose(pipe) == 0 ? printed : printed + "(failed)";
+}
+
+std::string quoted(const std::string& word) {
+    std::string text = "'";
+    for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+// What a person sees: pelmora in a tmux pane (whose terminal says it holds
+// UTF-8, as a terminal in a UTF-8 locale does), the radius typed there.
+TEST(UnixTerminal, ATmuxPaneShowsTheGermanLetters) {
+    SKIP_WITHOUT_UNIX_TERMINAL();
+    char directory[] = "/tmp/console-tmux-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string socket = std::string(directory) + "/socket";
+    // The pane stays after the program, until the server goes.
+    const std::string command = child_process::shell_command({PELMORA}) + "; exec cat";
+    ASSERT_EQ(tmux(socket, "new-session -d -s dialogue -x 80 -y 24 " + quoted(command)), "");
+    // The pane as it shows now, once it shows `line` (or after a generous limit).
+    auto pane_once_it_shows = [&](const std::string& line) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::string pane;
+        while (std::chrono::steady_clock::now() < limit) {
+            pane = tmux(socket, "capture-pane -p -t dialogue");
+            if (pane.find(line) != std::string::npos) break;
+            poll(nullptr, 0, 20);
+        }
+        return pane;
+    };
+    // A pane line shows no blanks at its end.
+    const std::string asked = pelmora_asks.substr(0, pelmora_asks.find_last_not_of(' ') + 1);
+    EXPECT_NE(pane_once_it_shows(asked).find(asked), std::string::npos);
+    EXPECT_EQ(tmux(socket, "send-keys -t dialogue 2 Enter"), "");
+    const std::string pane = pane_once_it_shows("12.56636");
+    tmux(socket, "kill-server");
+    unlink(socket.c_str());
+    rmdir(directory);
+    EXPECT_NE(pane.find("\nKreisgfl\xc3\xa4"
+                        "che betr\xc3\xa4"
+                        "gt 12.56636\n"),
+              std::string::npos)
+        << pane;
+}
+
+}  // namespace
