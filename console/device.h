@@ -33,6 +33,12 @@ Device& standard_device(int number);
 // console, the null device, ...).
 bool is_character_device(int number);
 
+// At a terminal or console that reads a line at a time: when the last read
+// of standard input took only part of a typed line, reads and drops the rest
+// of it, so that none of what was typed for the program reaches the next one
+// (a shell, say). Never waits; files and pipes are never read further.
+void drop_rest_of_typed_line();
+
 // Readies the process for its streams; runs before any of them is used.
 void prepare_process();
 

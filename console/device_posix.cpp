@@ -73,12 +73,17 @@ class DescriptorDevice final : public Device {
         return character_device_;
     }
 
+    void drop_rest_of_typed_line();
+
    private:
     // What the handle is, asked once: a handle stays what it is.
     void ask();
     long read_bytes(unsigned char* buffer, std::size_t size);
     long read_characters(unsigned char* buffer, std::size_t size);
     long write_characters(const unsigned char* buffer, std::size_t size) const;
+    bool is_line_end(unsigned char byte) const {
+        return byte == '\n' || (byte != _POSIX_VDISABLE && (byte == line_ends_[0] || byte == line_ends_[1]));
+    }
 
     int descriptor_;
     bool asked_ = false;
@@ -86,6 +91,10 @@ class DescriptorDevice final : public Device {
     bool characters_ = false;          // a terminal that holds UTF-8
     bool canonical_ = false;           // a terminal that reads a line at a time
     bool may_read_nothing_ = false;    // a terminal whose read may bring nothing before the end
+    unsigned char line_ends_[2] = {};  // a canonical terminal's own line ends beside LF
+    // The last read filled the size asked without a line end: the rest of
+    // its line is still in the terminal.
+    bool line_unfinished_ = false;
     // The bytes of a character a read brought only in part (or that did not
     // fit the last read), and an end the terminal gave while some were held.
     unsigned char held_[longest] = {};
@@ -107,6 +116,10 @@ void DescriptorDevice::ask() {
 #endif
         canonical_ = (mode.c_lflag & ICANON) != 0;
         may_read_nothing_ = !canonical_ && mode.c_cc[VMIN] == 0;
+        line_ends_[0] = mode.c_cc[VEOL];
+#ifdef VEOL2
+        line_ends_[1] = mode.c_cc[VEOL2];
+#endif
     }
     errno = saved;
 }
@@ -114,7 +127,12 @@ void DescriptorDevice::ask() {
 long DescriptorDevice::read_bytes(unsigned char* buffer, std::size_t size) {
     for (;;) {
         const long count = transfer(descriptor_, POLLIN, [&] { return ::read(descriptor_, buffer, size); });
-        if (count != 0 || !may_read_nothing_) return count;
+        if (count > 0) {
+            line_unfinished_ =
+                canonical_ && static_cast<std::size_t>(count) == size && !is_line_end(buffer[count - 1]);
+            return count;
+        }
+        if (count < 0 || !may_read_nothing_) return count;
         // Such a terminal gives 0 when nothing is typed yet: that is the end
         // only once it has hung up.
         pollfd watched{descriptor_, POLLIN, 0};
@@ -188,6 +206,22 @@ long DescriptorDevice::write_characters(const unsigned char* buffer, std::size_t
     return static_cast<long>(offered);
 }
 
+void DescriptorDevice::drop_rest_of_typed_line() {
+    // Only a canonical terminal holds a typed line, and it holds all of it
+    // once a read has brought a part: what is there is taken without waiting.
+    while (line_unfinished_) {
+        line_unfinished_ = false;
+        pollfd watched{descriptor_, POLLIN, 0};
+        if (poll(&watched, 1, 0) != 1 || (watched.revents & POLLIN) == 0) return;
+        unsigned char rest[decoded_chunk];
+        ssize_t count = 0;
+        while ((count = ::read(descriptor_, rest, sizeof rest)) < 0 && errno == EINTR) {
+        }
+        if (count <= 0) return;
+        line_unfinished_ = static_cast<std::size_t>(count) == sizeof rest && !is_line_end(rest[count - 1]);
+    }
+}
+
 // Made by the compiler, not at run time: nothing guards their making, and
 // they are there before anything else in the program runs.
 constinit DescriptorDevice devices[] = {DescriptorDevice{0}, DescriptorDevice{1}, DescriptorDevice{2}};
@@ -197,6 +231,8 @@ constinit DescriptorDevice devices[] = {DescriptorDevice{0}, DescriptorDevice{1}
 Device& standard_device(int number) { return devices[number]; }
 
 bool is_character_device(int number) { return devices[number].is_character_device(); }
+
+void drop_rest_of_typed_line() { devices[0].drop_rest_of_typed_line(); }
 
 void prepare_process() {
     // Neither a reader that has gone away nor a file at its size limit may

@@ -76,6 +76,9 @@ bool is_character_device(int number) {
            status.filetype == __WASI_FILETYPE_CHARACTER_DEVICE;
 }
 
+// WASI tells nothing of a terminal's lines: its input is read as a file's.
+void drop_rest_of_typed_line() {}
+
 // WASI has no signals: a write to a pipe whose reader has gone fails with
 // an error number, and nothing else can end the program from outside.
 void prepare_process() {}

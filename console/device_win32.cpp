@@ -79,6 +79,7 @@ bool HandleDevice::is_console() {
     if (kind_ == Kind::not_asked) {
         DWORD mode = 0;
         kind_ = calls_->console_mode(handle_, &mode) ? Kind::console : Kind::other;
+        line_input_ = kind_ == Kind::console && (mode & ENABLE_LINE_INPUT) != 0;
     }
     return kind_ == Kind::console;
 }
@@ -110,13 +111,26 @@ long HandleDevice::read_console(unsigned char* buffer, std::size_t size) {
         // A console has no end of its own (Ctrl-Z comes as a character): a
         // read that brings nothing was cut short by Ctrl-C or Ctrl-Break.
         if (count == 0) end_as_interrupted();
+        count = std::min(count, asked);
+        line_unfinished_ = line_input_ && count == asked && typed[count - 1] != L'\n';
         std::size_t length = 0;
-        for (DWORD i = 0; i < std::min(count, asked); ++i) {
+        for (DWORD i = 0; i < count; ++i) {
             // The first of a pair has become its "?" already.
             if (!is_second_of_pair(typed[i])) buffer[length++] = byte_of(typed[i]);
         }
         // Nothing but the second of a pair is no end either: read on.
         if (length > 0) return static_cast<long>(length);
+    }
+}
+
+void HandleDevice::drop_rest_of_typed_line() {
+    while (line_unfinished_) {
+        line_unfinished_ = false;
+        wchar_t rest[console_chunk];
+        DWORD count = 0;
+        if (!calls_->read_console(handle_, rest, console_chunk, &count, nullptr) || count == 0) return;
+        count = std::min<DWORD>(count, console_chunk);
+        line_unfinished_ = count == console_chunk && rest[count - 1] != L'\n';
     }
 }
 
@@ -156,6 +170,8 @@ constinit HandleDevice devices[] = {HandleDevice{nullptr}, HandleDevice{nullptr}
 Device& standard_device(int number) { return devices[number]; }
 
 bool is_character_device(int number) { return devices[number].is_character_device(); }
+
+void drop_rest_of_typed_line() { devices[0].drop_rest_of_typed_line(); }
 
 // The standard handles as the process was given them. Nothing else to ready:
 // a write to a pipe whose reader has gone fails with an error code; it never

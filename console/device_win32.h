@@ -39,6 +39,12 @@ class HandleDevice final : public Device {
     // The console and NUL are character devices; files and pipes are not.
     bool is_character_device() const;
 
+    // A console in line input mode whose last read took only part of a
+    // typed line holds the rest of it, all there once a read has brought a
+    // part (the line is ended with Enter before any of it is read): that
+    // rest is read and dropped, without waiting.
+    void drop_rest_of_typed_line();
+
    private:
     enum class Kind : unsigned char { not_asked, console, other };
 
@@ -51,6 +57,8 @@ class HandleDevice final : public Device {
     HANDLE handle_;
     const HandleCalls* calls_;
     Kind kind_ = Kind::not_asked;
+    bool line_input_ = false;       // a console that reads a line at a time
+    bool line_unfinished_ = false;  // the last read filled its size without the line's end
 };
 
 }  // namespace console

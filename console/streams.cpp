@@ -23,11 +23,17 @@ struct NormalEnd {
     NormalEnd() = default;
     NormalEnd(const NormalEnd&) = delete;
     NormalEnd& operator=(const NormalEnd&) = delete;
-    ~NormalEnd() { output.flush(); }
+    ~NormalEnd() {
+        output.flush();
+        drop_rest_of_typed_line();
+    }
 } normal_end;
 
 }  // namespace
 
-void abnormal_end(int status) { end_process_at_once(status); }
+void abnormal_end(int status) {
+    drop_rest_of_typed_line();
+    end_process_at_once(status);
+}
 
 }  // namespace console

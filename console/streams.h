@@ -12,7 +12,8 @@ extern OutStream error;   // handle 2, written out at once
 extern InStream input;    // handle 0, tied to output
 
 // Ends the program at once with `status`: what standard output still holds
-// is not written out.
+// is not written out. As at the normal end, the rest of a typed line the
+// program took in part is dropped first.
 [[noreturn]] void abnormal_end(int status);
 
 }  // namespace console

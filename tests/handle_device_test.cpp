@@ -19,6 +19,7 @@ namespace {
 struct ScriptedHandle {
     DWORD file_type = FILE_TYPE_DISK;
     bool console = false;  // whether GetConsoleMode succeeds
+    DWORD mode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;  // what it gives
     // For each call in turn, an error code to fail with; 0, or none left, lets
     // it go on as usual.
     std::deque<DWORD> errors;
@@ -76,7 +77,7 @@ BOOL WINAPI scripted_write(HANDLE handle, LPCVOID buffer, DWORD size, LPDWORD do
 DWORD WINAPI scripted_file_type(HANDLE handle) { return script(handle).file_type; }
 
 BOOL WINAPI scripted_console_mode(HANDLE handle, LPDWORD mode) {
-    *mode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+    *mode = script(handle).mode;
     return script(handle).console ? TRUE : FALSE;
 }
 
@@ -349,6 +350,10 @@ TEST(HandleDevice, ALineTypedAtAConsoleReachesTheStreamAsItsBytes) {
           "2\r\n"},
          "1?2\n"},
         {"a pair cut between two reads", {L"1\xD83D", L"\xDE00", L"2\r\n"}, "1?2\n"},
+        {"a pair whose second half is the last there is",
+         {L"1\U0001F3FF"
+          "2\r\n"},
+         "1?2\n"},
         {"Ctrl-Z, then Enter", {L"7\r\n", L"\x1a\r\n", L"8\r\n"}, "7\n"},
     };
     for (const auto& c : cases) {
@@ -361,6 +366,60 @@ TEST(HandleDevice, ALineTypedAtAConsoleReachesTheStreamAsItsBytes) {
         console::InStream in(device, nullptr);
         EXPECT_EQ(support::rest_of(in), c.delivered) << c.name;
     }
+}
+
+// At the end, the rest of a line typed at a console in line input mode that
+// the last read took only in part is read and dropped; a line typed after it
+// stays, and nothing else is read.
+TEST(HandleDevice, TheRestOfATypedLineIsDroppedAtTheEnd) {
+    const std::wstring blanks(520, L' ');
+    const std::wstring next = L"second\r\n";
+    const struct {
+        const char* name;
+        std::wstring line;
+        DWORD mode;
+        std::vector<DWORD> read_sizes;
+    } cases[] = {
+        {"longer than a read", L"212" + blanks + L"echo\r\n", ENABLE_LINE_INPUT, {512, 512}},
+        {"longer than three reads",
+         L"212" + blanks + blanks + blanks + L"echo\r\n",
+         ENABLE_LINE_INPUT,
+         {512, 512, 512, 512}},
+        {"ended with CR LF at the read's end",
+         L"212" + std::wstring(507, L' ') + L"\r\n",
+         ENABLE_LINE_INPUT,
+         {512}},
+        {"its LF the first of the next read",
+         L"212" + std::wstring(508, L' ') + L"\r\n",
+         ENABLE_LINE_INPUT,
+         {512, 512}},
+        {"within the read", L"212\r\n", ENABLE_LINE_INPUT, {512}},
+        // Without line input the console hands over keys, not lines.
+        {"keys", L"212" + blanks, ENABLE_PROCESSED_INPUT, {512}},
+    };
+    for (const auto& c : cases) {
+        ScriptedHandle handle;
+        handle.console = true;
+        handle.mode = c.mode;
+        handle.typed = {c.line, next};
+        console::HandleDevice device(handle.handle(), scripted_calls);
+        unsigned char buffer[512];
+        EXPECT_EQ(device.read(buffer, sizeof buffer),
+                  static_cast<long>(std::min<std::size_t>(c.line.size(), 512)))
+            << c.name;
+        device.drop_rest_of_typed_line();
+        EXPECT_EQ(handle.read_sizes, c.read_sizes) << c.name;
+        const std::wstring left = c.mode == ENABLE_LINE_INPUT ? next : c.line.substr(512);
+        EXPECT_EQ(handle.typed.front(), left) << c.name;
+    }
+    // A file is never read further.
+    ScriptedHandle file;
+    file.chunks = {std::string(600, ' ')};
+    console::HandleDevice device(file.handle(), scripted_calls);
+    unsigned char buffer[512];
+    EXPECT_EQ(device.read(buffer, sizeof buffer), 512);
+    device.drop_rest_of_typed_line();
+    EXPECT_EQ(file.read_sizes, std::vector<DWORD>{512});
 }
 
 TEST(HandleDeviceDeathTest, CtrlCAtAConsoleReadEndsTheProgramAsWindowsDoes) {

@@ -436,7 +436,8 @@ struct Traced {
 // number goes on, and byte 26 ends it for good. Each standard handle used is
 // looked at once; one that is a character device is asked once whether it is
 // a terminal and how it is set, a file or a pipe never. At a terminal that
-// holds UTF-8 an operation is still one write.
+// holds UTF-8 an operation is still one write; at one that reads by lines,
+// the rest of a line the program took in part is read at its end.
 TEST(SystemCalls, EachProgramMakesTheCallsItsDialogueNeedsAndNoOthers) {
     if (const std::string why = child_process::why_no_trace(); !why.empty())
         GTEST_SKIP() << why << ": their own system calls cannot be watched";
@@ -541,6 +542,13 @@ TEST(SystemCalls, EachProgramMakesTheCallsItsDialogueNeedsAndNoOthers) {
           "ioctl2 TCGETS", "write2 33 = 33", "write2 30 = 30"},
          {.utf8 = true},
          Kind::terminal},
+        {TOVISK,
+         Kind::terminal,
+         Kind::terminal,
+         "212" + std::string(520, ' ') + "x\n",
+         {"stat1", "ioctl1 TCGETS", "write1 44 = 44", "stat0", "ioctl0 TCGETS", "read0 512 = 512",
+          "write1 23 = 23", "write1 3 = 3", "write1 2 = 2", "read0 512 = 13"},
+         {.lines = true}},
     };
     for (const Traced& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " from " + name_of(c.input) + " to " + name_of(c.output) +

@@ -1,6 +1,6 @@
 // The programs at a Unix terminal, a pseudo-terminal each test sets up as a
 // person's terminal would be: characters where it says it holds UTF-8, the
-// exact bytes where it does not.
+// exact bytes where it does not, and a typed line taken whole.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -157,6 +157,54 @@ TEST(UnixTerminal, ATerminalThatMayReadNothingIsWaitedOn) {
         EXPECT_EQ(result.out, utf8 ? in_utf8(said) : said);
         EXPECT_EQ(result.status, 0);
     }
+}
+
+// At a terminal that reads by lines, a line longer than one read: its rest is
+// the program's, not the shell's that runs next (here a shell's read, which
+// shows the next line it gets); a line typed after it is left for the shell.
+TEST(UnixTerminal, ATypedLineIsTakenWhole) {
+    SKIP_WITHOUT_UNIX_TERMINAL();
+    const std::string blanks(520, ' ');
+    const struct {
+        const char* program;
+        std::string typed, said;
+    } cases[] = {
+        {TOVISK, "212" + blanks + "echo INJECTED\nsecond\n", tovisk_says + "100\r\n"},
+        {TOVISK, "212" + blanks + blanks + blanks + "echo INJECTED\nsecond\n", tovisk_says + "100\r\n"},
+        {PELMORA, "2" + blanks + "x\nsecond\n", pelmora_says + "12.56636\r\n"},
+        // The fault report ends the program the same way.
+        {PELMORA, "1e39" + blanks + "x\nsecond\n", pelmora_asks + fault_report},
+        // A line that ends where a read ends is whole already.
+        {TOVISK, "212" + std::string(508, ' ') + "\nsecond\n", tovisk_says + "100\r\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool utf8 : {false, true}) {
+            SCOPED_TRACE(
+                std::string(c.program) + (utf8 ? " at a UTF-8 terminal, " : " at a byte terminal, ") +
+                testing::PrintToString(c.typed.substr(0, 8)) + ", " + std::to_string(c.typed.size()));
+            Setting setting = at_terminal(utf8);
+            setting.terminal.lines = true;
+            const std::string then_shell =
+                child_process::shell_command({c.program}) + "; read -r line; printf '[%s]' \"$line\"";
+            const auto result = child_process::run({"sh", "-c", then_shell}, setting, c.typed);
+            EXPECT_EQ(result.out, (utf8 ? in_utf8(c.said) : c.said) + "[second]");
+        }
+    }
+}
+
+// A line of exactly one read's length ended by Ctrl-D (not a line end) has
+// nothing after it: the program ends without waiting for more.
+TEST(UnixTerminal, ALineEndedByCtrlDIsNotWaitedAfter) {
+    SKIP_WITHOUT_UNIX_TERMINAL();
+    Setting setting = at_terminal(false);
+    setting.terminal.lines = true;
+    child_process::Child child({TOVISK}, setting);
+    ASSERT_TRUE(child.wait_for_output(dialogue::tovisk_prompt.size()));
+    child.send("212" + std::string(509, ' ') + "\x04", false);
+    // A program that waited would be ended by finish's limit, with SIGKILL.
+    const auto result = child.finish();
+    EXPECT_EQ(result.out, tovisk_says + "100\r\n");
+    EXPECT_EQ(result.status, 0);
 }
 
 // What a tmux command line prints, or "(failed)".
