@@ -113,17 +113,29 @@ std::string why_no_trace() {
     return "";
 }
 
+std::string quoted(const std::string& word) {
+    std::string text = "'";
+    for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
 std::string shell_command(const std::vector<std::string>& command) {
     std::vector<std::string> words = launcher();
     words.insert(words.end(), command.begin(), command.end());
     std::string line;
-    for (const std::string& word : words) {
-        if (!line.empty()) line += ' ';
-        line += '\'';
-        for (char c : word) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        line += '\'';
-    }
+    for (const std::string& word : words) line += (line.empty() ? "" : " ") + quoted(word);
     return line;
+}
+
+std::string output_of(const std::string& command_line) {
+    std::string output;
+    FILE* pipe = popen(command_line.c_str(), "r");
+    if (pipe == nullptr) return "(popen failed)";
+    char buffer[4096];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, count);
+    if (pclose(pipe) != 0) output += "(the command failed)";
+    return output;
 }
 
 Child::Child(const std::vector<std::string>& command, Kind input, Kind output, const std::string& file_input,

@@ -135,9 +135,17 @@ const std::vector<std::string>& launcher();
 // it can.
 std::string why_no_trace();
 
+// `word` quoted for the shell.
+std::string quoted(const std::string& word);
+
 // A shell command line that runs `command` as Child would: the launcher's
 // words, then the command, each quoted for the shell.
 std::string shell_command(const std::vector<std::string>& command);
+
+// What a shell command line writes on its standard output, the bytes as they
+// are, with "(the command failed)" after them where it ends with another
+// status than 0.
+std::string output_of(const std::string& command_line);
 
 // Runs `command` with `bytes` offered on standard input and collects its output.
 Result run(const std::vector<std::string>& command, Kind input, Kind output, const std::string& bytes,

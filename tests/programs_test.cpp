@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -277,18 +276,6 @@ TEST(Tovisk, ConvertsWhatItReadsFromEveryKindOfInput) {
                      });
 }
 
-// What a shell pipeline writes on its standard output, the bytes as they are.
-std::string output_of(const std::string& pipeline) {
-    std::string output;
-    FILE* pipe = popen(pipeline.c_str(), "r");
-    if (pipe == nullptr) return "(popen failed)";
-    char buffer[4096];
-    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, count);
-    if (pclose(pipe) != 0) output += "(the pipeline failed)";
-    return output;
-}
-
 // The pipelines the README and the manual pages show, with what they say
 // comes out. A read takes up to 512 bytes of what the system holds, and what
 // follows the number there goes with the program: the second tovisk finds
@@ -305,7 +292,7 @@ TEST(Programs, ThePipelinesTheDocumentsShowGiveWhatTheySay) {
          "Geben Sie den kreisradius ein: Kreisgfl\xC3\xA4"
          "che betr\xC3\xA4gt 12.56636\n"},
     };
-    for (const auto& c : cases) EXPECT_EQ(output_of(c.pipeline), c.output) << c.pipeline;
+    for (const auto& c : cases) EXPECT_EQ(child_process::output_of(c.pipeline), c.output) << c.pipeline;
 }
 
 TEST(Tovisk, ClosedInputStillGivesTheResultLine) {

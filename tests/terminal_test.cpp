@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -207,22 +206,10 @@ TEST(UnixTerminal, ALineEndedByCtrlDIsNotWaitedAfter) {
     EXPECT_EQ(result.status, 0);
 }
 
-// What a tmux command line prints, or "(failed)".
+// What a tmux command line prints, standard error included ("" where all is well).
 std::string tmux(const std::string& socket, const std::string& words) {
-    const std::string line = std::string(TMUX) + " -u -f /dev/null -S " + socket + " " + words + " 2>&1";
-    std::string printed;
-    FILE* pipe = popen(line.c_str(), "r");
-    if (pipe == nullptr) return "(failed)";
-    char buffer[4096];
-    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        printed.append(buffer, count);
-    return pclose(pipe) == 0 ? printed : printed + "(failed)";
-}
-
-std::string quoted(const std::string& word) {
-    std::string text = "'";
-    for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
+    return child_process::output_of(std::string(TMUX) + " -u -f /dev/null -S " + socket + " " + words +
+                                    " 2>&1");
 }
 
 // What a person sees: pelmora in a tmux pane (whose terminal says it holds
@@ -234,7 +221,7 @@ TEST(UnixTerminal, ATmuxPaneShowsTheGermanLetters) {
     const std::string socket = std::string(directory) + "/socket";
     // The pane stays after the program, until the server goes.
     const std::string command = child_process::shell_command({PELMORA}) + "; exec cat";
-    ASSERT_EQ(tmux(socket, "new-session -d -s dialogue -x 80 -y 24 " + quoted(command)), "");
+    ASSERT_EQ(tmux(socket, "new-session -d -s dialogue -x 80 -y 24 " + child_process::quoted(command)), "");
     // The pane as it shows now, once it shows `line` (or after a generous limit).
     auto pane_once_it_shows = [&](const std::string& line) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
