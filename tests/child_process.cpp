@@ -244,7 +244,7 @@ Child::Child(const std::vector<std::string>& command, const Setting& setting) {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<std::string> words = launcher();
+    std::vector<std::string> words = setting.own_command ? std::vector<std::string>{} : launcher();
     words.insert(words.end(), command.begin(), command.end());
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);

@@ -58,6 +58,9 @@ struct Setting {
     std::string directory = "/tmp";  // where the regular files are made
     TerminalMode terminal;           // for any stream that is the terminal
     long file_size_limit = -1;       // the program's limit on the size of a file it writes, if not -1
+    // The command is this machine's own (a shell that starts the program
+    // itself, say): no launcher goes before it.
+    bool own_command = false;
     // Variables ("NAME=value") put into the program's environment beside ours;
     // a launcher, if any, passes them on.
     std::vector<std::string> environment;

@@ -183,6 +183,7 @@ TEST(UnixTerminal, ATypedLineIsTakenWhole) {
                 testing::PrintToString(c.typed.substr(0, 8)) + ", " + std::to_string(c.typed.size()));
             Setting setting = at_terminal(utf8);
             setting.terminal.lines = true;
+            setting.own_command = true;  // the shell puts the launcher before the program itself
             const std::string then_shell =
                 child_process::shell_command({c.program}) + "; read -r line; printf '[%s]' \"$line\"";
             const auto result = child_process::run({"sh", "-c", then_shell}, setting, c.typed);
