@@ -82,12 +82,10 @@ namespace {
 // Takes a run of digits into D; in the fraction each one lowers n as well.
 // False, with the status set, when D leaves the extended range.
 bool take_digits(console::InStream& in, ScannedReal& number, DigitValue& d, bool fraction) {
-    for (auto held = in.held(); !held.empty(); held = in.held()) {
-        const unsigned char* bytes = held.data();
-        const std::size_t size = held.size();
+    bool overflow = false;
+    in.take_run([&](const unsigned char* bytes, std::size_t size) {
         // Zeros while D is 0 leave it 0: a scan steps over them.
         std::size_t i = d.fits && d.exact == 0 ? console::scan::byte_run(bytes, size, '0') : 0;
-        bool overflow = false;
         for (; i < size && is_digit(bytes[i]); ++i) {
             const unsigned digit = bytes[i] - '0';
             if (d.fits) {
@@ -99,36 +97,32 @@ bool take_digits(console::InStream& in, ScannedReal& number, DigitValue& d, bool
                 d.extended = from_unsigned(d.exact);
             }
             if (!append_digit(d.extended, digit)) {
-                overflow = true;  // this digit is taken, and the read ends with it
-                ++i;
+                overflow = true;  // the run ends before this digit, which is taken below
                 break;
             }
         }
-        in.advance(i);
         if (i != 0) number.digit_seen = true;
-        if (overflow) {
-            // The digit that overflows lowers no exponent.
-            if (fraction) number.exponent = exponent_after_fraction_digits(number.exponent, i - 1);
-            number.digits = d.extended;
-            number.status = ReadStatus::overflow;
-            return false;
-        }
         if (fraction) number.exponent = exponent_after_fraction_digits(number.exponent, i);
-        if (i != size) break;  // the run ends inside what is held
-    }
-    return true;
+        return i;
+    });
+    if (!overflow) return true;
+    // The digit that overflows is taken, lowers no exponent, and the read ends with it.
+    in.advance();
+    number.digit_seen = true;
+    number.digits = d.extended;
+    number.status = ReadStatus::overflow;
+    return false;
 }
 
 // Takes the exponent digits, which E keeps only until it reaches its cap.
 std::int32_t take_exponent_digits(console::InStream& in) {
     std::int32_t typed = 0;
-    for (auto held = in.held(); !held.empty(); held = in.held()) {
+    in.take_run([&typed](const unsigned char* bytes, std::size_t size) {
         std::size_t i = 0;
-        for (; i < held.size() && is_digit(held[i]); ++i)
-            if (typed < typed_exponent_cap) typed = typed * 10 + (held[i] - '0');
-        in.advance(i);
-        if (i != held.size()) break;
-    }
+        for (; i < size && is_digit(bytes[i]); ++i)
+            if (typed < typed_exponent_cap) typed = typed * 10 + (bytes[i] - '0');
+        return i;
+    });
     return typed;
 }
 

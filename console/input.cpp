@@ -6,13 +6,6 @@
 
 namespace console {
 
-namespace {
-
-constexpr unsigned char carriage_return = 13;
-constexpr unsigned char end_of_text = 26;
-
-}  // namespace
-
 bool InStream::begin_number() {
     if (tie_ != nullptr) tie_->flush();
     for (;;) {
@@ -40,12 +33,15 @@ int InStream::peek_slow() {
             apply_text_mode();
             if (next_ != read_end_) return buffer_[next_];
         }
-        if (!refill()) {
-            end_met_ = true;
-            if (!in_number_) at_end_ = true;
-            return end_of_input;
-        }
+        if (!refill_or_meet_end()) return end_of_input;
     }
+}
+
+bool InStream::refill_or_meet_end() {
+    if (refill()) return true;
+    end_met_ = true;
+    if (!in_number_) at_end_ = true;
+    return false;
 }
 
 void InStream::advance_slow() {

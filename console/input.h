@@ -2,7 +2,8 @@
 // input for good, at most 512 bytes taken from the system at a time.
 //
 // The end of the input, and the mark that says a read met it (at_end()):
-// - Outside a number, a peek() or held() that meets the end marks the stream.
+// - Outside a number, a peek(), held() or take_run() that meets the end marks
+//   the stream.
 // - A number runs from begin_number() to end_number() or set_failed(), and
 //   inside it meeting the end marks nothing by itself: a number that ends at
 //   the end of the input is complete, and end_number() leaves the stream as
@@ -54,11 +55,32 @@ class InStream {
     // held already: never a CR, empty only at the end of the input (which it
     // then meets, as peek() would). Taking some of them is advance(count).
     std::span<const unsigned char> held() {
-        if (next_ == text_end_ && peek_slow() == end_of_input) return {};
+        if (next_ >= text_end_ && peek_slow() == end_of_input) return {};
         return {buffer_ + next_, text_end_ - next_};
     }
     // Takes the first `count` bytes of held(); count is at most its size.
     void advance(std::size_t count) { next_ += count; }
+
+    // Takes a run of bytes across reads, for as long as `scan` takes them:
+    // scan(bytes, size) is shown the held bytes as the system brought them and
+    // returns how many of the first it takes; when it takes them all, it is
+    // shown the next bytes. It must take neither a CR nor a byte 26: text mode
+    // is applied only where a scan stops at one, and the scan goes on over
+    // what it leaves, so each byte of a run is looked at once. The run meets
+    // the end of the input as held() would.
+    template <typename Scan>
+    void take_run(Scan scan) {
+        for (;;) {
+            if (next_ == read_end_ && !refill_or_meet_end()) return;
+            const std::size_t size = read_end_ - next_;
+            const std::size_t taken = scan(buffer_ + next_, size);
+            next_ += taken;
+            if (taken != size) {
+                if (!is_text_mode_byte(buffer_[next_])) return;
+                apply_text_mode();
+            }
+        }
+    }
 
     // Marks the stream failed, and at its end too if the end has been met;
     // it ends the number being read, if any.
@@ -72,8 +94,15 @@ class InStream {
     bool at_end() const { return at_end_; }
 
    private:
+    static constexpr unsigned char carriage_return = 13;
+    static constexpr unsigned char end_of_text = 26;
+
+    static bool is_text_mode_byte(unsigned char c) { return c == carriage_return || c == end_of_text; }
+
     int peek_slow();
     void advance_slow();
+    // A read once every held byte is taken: false, the end met, when none comes.
+    bool refill_or_meet_end();
     // Text mode over the bytes the last read brought: cuts them at byte 26
     // and drops their CR bytes, so that text_end_ reaches read_end_.
     void apply_text_mode();
@@ -87,9 +116,9 @@ class InStream {
     bool at_end_ = false;     // the mark
     bool failed_ = false;
     // buffer_[next_, read_end_) is what the last read brought and is not taken yet.
-    // Byte 26 and CR bytes are dealt with once a reader gets past white space,
-    // once a read: buffer_[next_, text_end_) holds neither, and text_end_ is 0
-    // until then, read_end_ after.
+    // Byte 26 and CR bytes are dealt with once a read, when a reader gets past
+    // white space or a run, or looks at a byte: buffer_[next_, text_end_) holds
+    // neither, and text_end_ is 0 until then, read_end_ after.
     std::size_t next_ = 0;
     std::size_t text_end_ = 0;
     std::size_t read_end_ = 0;

@@ -157,6 +157,10 @@ std::vector<ReadCase> read_cases() {
         {repeat('9', 4933), overflow, untouched, ""},
         {"." + repeat('9', 5000), overflow, untouched, repeat('9', 67)},
         {"-" + repeat('9', 6000) + "e-9000", overflow, untouched, repeat('9', 6000 - 4933) + "e-9000"},
+        // Runs past the first read: integer digits, fraction digits, exponent digits.
+        {repeat('0', 600) + "2\n", number, 0x40000000, "\n"},
+        {"0." + repeat('0', 1100) + "1e1101x", number, 0x3F800000, "x"},
+        {"1e" + repeat('0', 600) + "5\n", number, 0x47C35000, "\n"},
         // Zeros never grow the digit value, however many.
         {"0." + repeat('0', 100000), number, 0x00000000, ""},
         {"-0." + repeat('0', 100000) + "1", number, 0x80000000, ""},
@@ -262,6 +266,22 @@ TEST(RealReading, TableWhereverTheReadsEndAndWhereverACarriageReturnOrByte26Stan
                   std::deque<std::string>{head, "\x1a" + tail}})
                 expect_same(read_chunks(chunks), cut);
         }
+    }
+}
+
+// A run of zeros of every length up to past two reads, then a digit, in the
+// integer part and in the fraction: the zeros leave D 0, and the fraction's
+// count them all.
+TEST(RealReading, ZerosOfEveryLengthThenADigit) {
+    for (std::size_t count = 0; count <= 1100; ++count) {
+        SCOPED_TRACE(count);
+        const Outcome integer = read_text(repeat('0', count) + "2\n");
+        EXPECT_EQ(Single{integer.bits}, Single{0x40000000});
+        EXPECT_EQ(integer.unread, "\n");
+        const Outcome fraction =
+            read_text("0." + repeat('0', count) + "25e" + std::to_string(count + 1) + "\n");
+        EXPECT_EQ(Single{fraction.bits}, Single{0x40200000});
+        EXPECT_EQ(fraction.unread, "\n");
     }
 }
 

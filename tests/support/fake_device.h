@@ -74,13 +74,14 @@ struct FakeDevice final : console::Device {
 
 // Places at which to cut a text into two reads, or to slip a byte into it:
 // every place of a short text; in a long one, a few strides over it and the
-// places about the first two 512-byte boundaries, where a read of the stream ends.
+// last 8 and first 8 places about the first two 512-byte boundaries, where a
+// read of the stream ends and a scan's last word of it may begin.
 inline std::vector<std::size_t> cut_places(std::size_t size) {
     std::vector<std::size_t> places;
     const std::size_t stride = size <= 80 ? 1 : size / 8;
     for (std::size_t at = 0; at <= size; at += stride) places.push_back(at);
     for (const std::size_t boundary : std::initializer_list<std::size_t>{512, 1024})
-        for (std::size_t at = boundary - 2; at <= std::min(boundary + 1, size); ++at) places.push_back(at);
+        for (std::size_t at = boundary - 8; at <= std::min(boundary + 7, size); ++at) places.push_back(at);
     places.push_back(size);
     return places;
 }
