@@ -22,6 +22,18 @@ inline std::uint64_t load(const unsigned char* bytes) {
     return word;
 }
 
+// The same eight bytes with the first in the lowest byte of the word, on
+// every host, for arithmetic on them in the order they came.
+inline std::uint64_t load_little(const unsigned char* bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return load(bytes);
+    } else {
+        std::uint64_t word = 0;
+        for (int i = 7; i >= 0; --i) word = word << 8 | bytes[i];
+        return word;
+    }
+}
+
 // The top bit of each byte of `word` that is 0, and no other bit: no carry
 // crosses from one byte into the next.
 inline std::uint64_t zero_bytes(std::uint64_t word) {

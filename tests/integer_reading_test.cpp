@@ -10,10 +10,17 @@
 #include "temperature/conversion.h"
 #include "tests/support/fake_device.h"
 #include "tests/support/rest_of.h"
+#include "tests/support/whole_number_model.h"
 
 namespace {
 
 constexpr std::int16_t untouched = 12345;
+
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i) all += text;
+    return all;
+}
 
 struct Case {
     std::string typed;
@@ -104,21 +111,36 @@ TEST_P(WholeNumber, TheSameWhereverTheReadsEndAndWhereverACarriageReturnOrByte26
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, WholeNumber,
-    testing::Values(Case{"32\n", true, 32, "\n"}, Case{"-40\n", true, -40, "\n"}, Case{"0\n", true, 0, "\n"},
-                    Case{"+50\n", true, 50, "\n"}, Case{"010\n", true, 8, "\n"}, Case{"08\n", true, 0, "8\n"},
-                    Case{"09", true, 0, "9"}, Case{"0", true, 0, ""}, Case{"0x20\n", true, 32, "\n"},
-                    Case{"0X64\n", true, 100, "\n"}, Case{"0xff\n", true, 255, "\n"},
-                    Case{"0xFfG", true, 255, "G"}, Case{"0XABCDE\n", true, -17186, "\n"},
-                    Case{"-0x20\n", true, -32, "\n"}, Case{"0777", true, 511, ""}, Case{"078", true, 7, "8"},
-                    Case{"12.7\n", true, 12, ".7\n"}, Case{"50 Grad\n", true, 50, " Grad\n"},
-                    Case{" \t\n\v\f\n\r  50\n", true, 50, "\n"}, Case{"32767", true, 32767, ""},
-                    Case{"-32768", true, -32768, ""}, Case{"32768", true, -32768, ""},
-                    Case{"40000\n", true, -25536, "\n"}, Case{"65568\n", true, 32, "\n"},
-                    Case{"-32769", true, 32767, ""}, Case{"4294967328\n", true, 32, "\n"},
-                    Case{"99999999999999999999", true, -1, ""}, Case{"0x123456789abcdef0", true, -8464, ""},
-                    // Past the 512 bytes of one read.
-                    Case{std::string(700, ' ') + "\r\n\t-0x20\n", true, -32, "\n"},
-                    Case{"0" + std::string(1000, '7') + "8", true, -1, "8"}));
+    testing::Values(
+        Case{"32\n", true, 32, "\n"}, Case{"-40\n", true, -40, "\n"}, Case{"0\n", true, 0, "\n"},
+        Case{"+50\n", true, 50, "\n"}, Case{"010\n", true, 8, "\n"}, Case{"08\n", true, 0, "8\n"},
+        Case{"09", true, 0, "9"}, Case{"0", true, 0, ""}, Case{"0x20\n", true, 32, "\n"},
+        Case{"0X64\n", true, 100, "\n"}, Case{"0xff\n", true, 255, "\n"}, Case{"0xFfG", true, 255, "G"},
+        Case{"0XABCDE\n", true, -17186, "\n"}, Case{"-0x20\n", true, -32, "\n"}, Case{"0777", true, 511, ""},
+        Case{"078", true, 7, "8"}, Case{"12.7\n", true, 12, ".7\n"}, Case{"50 Grad\n", true, 50, " Grad\n"},
+        Case{" \t\n\v\f\n\r  50\n", true, 50, "\n"}, Case{"32767", true, 32767, ""},
+        Case{"-32768", true, -32768, ""}, Case{"32768", true, -32768, ""},
+        Case{"40000\n", true, -25536, "\n"}, Case{"65568\n", true, 32, "\n"}, Case{"-32769", true, 32767, ""},
+        Case{"4294967328\n", true, 32, "\n"}, Case{"99999999999999999999", true, -1, ""},
+        Case{"0x123456789abcdef0", true, -8464, ""},
+        // The wrap at 2^16 and at 2^32 in each base.
+        Case{"65535", true, -1, ""}, Case{"65536", true, 0, ""}, Case{"65537", true, 1, ""},
+        Case{"4294967295", true, -1, ""}, Case{"4294967296", true, 0, ""}, Case{"4294967297", true, 1, ""},
+        Case{"-65536", true, 0, ""}, Case{"-4294967297", true, -1, ""}, Case{"0177777", true, -1, ""},
+        Case{"0200000", true, 0, ""}, Case{"0200001", true, 1, ""}, Case{"037777777777", true, -1, ""},
+        Case{"040000000000", true, 0, ""}, Case{"040000000001", true, 1, ""},
+        Case{"-040000000001", true, -1, ""}, Case{"0xffff", true, -1, ""}, Case{"0x10000", true, 0, ""},
+        Case{"0x10001", true, 1, ""}, Case{"0xFFFFFFFF", true, -1, ""}, Case{"0x100000000", true, 0, ""},
+        Case{"0x100000001", true, 1, ""}, Case{"-0x100000001", true, -1, ""},
+        // 10^32 is 0 modulo 2^32, and so is 16^8: the zeros after it leave it 0.
+        Case{"1" + std::string(40, '0') + "7\n", true, 7, "\n"},
+        Case{"0x1" + std::string(20, '0') + "2a\n", true, 42, "\n"},
+        // Past the 512 bytes of one read, and of two.
+        Case{std::string(700, ' ') + "\r\n\t-0x20\n", true, -32, "\n"},
+        Case{"0" + std::string(1000, '7') + "8", true, -1, "8"},
+        Case{"1" + repeated("234567890", 70) + "\n", true, -4910, "\n"},
+        Case{"0x" + repeated("0123456789abcdefABCDEF", 50) + "g", true, -12817, "g"},
+        Case{"0" + std::string(1100, '0') + "5\n", true, 5, "\n"}));
 
 INSTANTIATE_TEST_SUITE_P(
     NoNumber, WholeNumber,
@@ -135,6 +157,50 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"\x1a"
                          "5",
                          false, untouched, ""}));
+
+// What the plain model says of `input`, as read_chunks() tells it.
+Outcome modelled(const std::string& input) {
+    const std::string text = support::in_text_mode(input);
+    const support::WholeNumber want = support::whole_number_of(text);
+    const bool at_end = !want.number && want.taken == text.size();
+    return {want.number, want.number ? want.value : untouched, text.substr(want.taken), !want.number, at_end,
+            true};
+}
+
+// Every byte value at every place of a run of each base, in the first read of
+// it and in the next: where the run steps eight digits at a time, it must take
+// the digits the plain rule takes, no more and no fewer, to the same value,
+// and stop at a CR or a byte 26 only for text mode to go on from there.
+TEST(WholeNumberRun, EveryByteAtEveryPlaceOfARunOfEachBase) {
+    const std::string runs[] = {"98765432109876543210987", "076543210765432107654321",
+                                "0xfEdCbA9876543210aBcDeF9"};
+    for (const std::string& run : runs) {
+        const std::size_t first = run[1] == 'x' ? 2 : 0;
+        for (std::size_t place = first; place < run.size(); ++place) {
+            for (int byte = 0; byte < 256; ++byte) {
+                std::string text = run;
+                text[place] = static_cast<char>(byte);
+                text += '\n';
+                SCOPED_TRACE(testing::PrintToString(text));
+                const Outcome want = modelled(text);
+                EXPECT_EQ(read_chunks({text}), want);
+                // The rest of the run comes in a read of its own, as the system brought it.
+                EXPECT_EQ(read_chunks({text.substr(0, first + 1), text.substr(first + 1)}), want);
+            }
+        }
+    }
+}
+
+// A run of zeros of every length up to past two reads, then a digit: the
+// zeros leave the value 0 in each base, the octal and the hexadecimal ones.
+TEST(WholeNumberRun, ZerosOfEveryLengthThenADigit) {
+    for (std::size_t count = 0; count <= 1100; ++count) {
+        SCOPED_TRACE(count);
+        const std::string zeros(count, '0');
+        EXPECT_EQ(read_chunks({"0" + zeros + "5\n"}), (Outcome{true, 5, "\n", false, false, true}));
+        EXPECT_EQ(read_chunks({"-0x" + zeros + "2a\n"}), (Outcome{true, -42, "\n", false, false, true}));
+    }
+}
 
 TEST(FahrenheitToCelsius, TruncatesTowardZeroOverTheWholeRange) {
     const struct {
