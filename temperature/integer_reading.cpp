@@ -41,19 +41,41 @@ constexpr std::uint64_t bytes_within(std::uint64_t word, unsigned char low, unsi
     return from_low & ~above_high & ~word & console::scan::high_bits;
 }
 
-// Whether all eight bytes of `word` are digits of `base`, in any byte order.
+// Not 0 when a byte of `word` is no digit of `base`, in any byte order.
 template <unsigned base>
-constexpr bool all_digits(std::uint64_t word) {
+constexpr std::uint64_t other_bytes(std::uint64_t word) {
     if constexpr (base == 8) {
-        return (word & (0xF8 * ones)) == '0' * ones;
+        return (word & (0xF8 * ones)) ^ ('0' * ones);
     } else if constexpr (base == 10) {
-        // 30 to 3F, and still below 40 when 6 is added: no byte carries, all being below 3A.
-        return (word & (0xF0 * ones)) == '0' * ones && ((word + 6 * ones) & (0xF0 * ones)) == '0' * ones;
+        // 30 to 3F, and still below 40 when 6 is added: no byte carries, unless
+        // one is F0 or more, which the first part finds.
+        return ((word & (0xF0 * ones)) ^ ('0' * ones)) | (((word + 6 * ones) & (0xF0 * ones)) ^ ('0' * ones));
     } else {
         // A letter is taken in lower case, a digit is left as it is.
-        return (bytes_within(word, '0', '9') | bytes_within(word | (0x20 * ones), 'a', 'f')) ==
+        return (bytes_within(word, '0', '9') | bytes_within(word | (0x20 * ones), 'a', 'f')) ^
                console::scan::high_bits;
     }
+}
+
+// How many of the first `size` bytes are digits of `base`, before the first that is not.
+template <unsigned base>
+std::size_t digit_run(const unsigned char* bytes, std::size_t size) {
+    using console::scan::load;
+    std::size_t i = 0;
+    while (i + 32 <= size &&
+           (other_bytes<base>(load(bytes + i)) | other_bytes<base>(load(bytes + i + 8)) |
+            other_bytes<base>(load(bytes + i + 16)) | other_bytes<base>(load(bytes + i + 24))) == 0)
+        i += 32;
+    while (i + 8 <= size && other_bytes<base>(load(bytes + i)) == 0) i += 8;
+    while (i < size && digit_values[bytes[i]] < base) ++i;
+    return i;
+}
+
+// base^count modulo 2^32.
+constexpr std::uint32_t power(unsigned base, unsigned count) {
+    std::uint32_t p = 1;
+    for (unsigned i = 0; i < count; ++i) p *= base;
+    return p;
 }
 
 // The value of eight digits of `base` in `word`, the first of them in its
@@ -65,27 +87,42 @@ constexpr std::uint64_t value_of_eight(std::uint64_t word) {
     // A letter (bit 6 set) stands 9 above its low four bits.
     if constexpr (base == 16) digits += 9 * ((word >> 6) & ones);
     const std::uint64_t pairs = (digits * base + (digits >> 8)) & 0x00FF00FF00FF00FF;
-    const std::uint64_t fours = (pairs * base * base + (pairs >> 16)) & 0x0000FFFF0000FFFF;
-    return (fours & 0xFFFFFFFF) * (base * base * base * base) + (fours >> 32);
+    const std::uint64_t fours = (pairs * power(base, 2) + (pairs >> 16)) & 0x0000FFFF0000FFFF;
+    return (fours & 0xFFFFFFFF) * power(base, 4) + (fours >> 32);
 }
 
+// From this many digits on, base^count is 0 modulo 2^32 (10^32 = 2^32 * 5^32,
+// 8^11 = 2^33, 16^8 = 2^32): the digits before the last ones of a longer run
+// leave nothing in the accumulator.
+template <unsigned base>
+constexpr unsigned digits_that_count = base == 10  ? 32
+                                       : base == 8 ? 11
+                                                   : 8;
+static_assert(power(10, digits_that_count<10>) == 0 && power(8, digits_that_count<8>) == 0 &&
+              power(16, digits_that_count<16>) == 0);
+
 // The digit run of `base`, into an accumulator that wraps modulo 2^32 with no
-// overflow test, as many digits as there are. Eight digits a step are exact in
-// that ring: accumulator * base^8 + their value.
+// overflow test, as many digits as there are. Each held part of the run is
+// scanned once, then its last digits that count are taken in, eight a step:
+// accumulator * base^8 + their value, exact in that ring.
 template <unsigned base>
 std::uint32_t take_digits(console::InStream& in) {
-    constexpr auto eight_step =
-        static_cast<std::uint32_t>(std::uint64_t{base} * base * base * base * base * base * base * base);
+    constexpr std::uint32_t eight_step = power(base, 8);
     std::uint32_t accumulator = 0;
     in.take_run([&accumulator](const unsigned char* bytes, std::size_t size) {
         // Zeros while the accumulator is 0 leave it 0.
         std::size_t i = accumulator == 0 ? console::scan::byte_run(bytes, size, '0') : 0;
-        for (std::uint64_t word = 0;
-             i + 8 <= size && all_digits<base>(word = console::scan::load_little(bytes + i)); i += 8)
-            accumulator = accumulator * eight_step + static_cast<std::uint32_t>(value_of_eight<base>(word));
-        for (unsigned digit = 0; i < size && (digit = digit_values[bytes[i]]) < base; ++i)
-            accumulator = accumulator * base + digit;
-        return i;
+        const std::size_t end = i + digit_run<base>(bytes + i, size - i);
+        if (end - i > digits_that_count<base>) {
+            accumulator = 0;
+            i = end - digits_that_count<base>;
+        }
+        for (; i + 8 <= end; i += 8)
+            accumulator =
+                accumulator * eight_step +
+                static_cast<std::uint32_t>(value_of_eight<base>(console::scan::load_little(bytes + i)));
+        for (; i < end; ++i) accumulator = accumulator * base + digit_values[bytes[i]];
+        return end;
     });
     return accumulator;
 }

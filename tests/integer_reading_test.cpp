@@ -172,7 +172,8 @@ Outcome modelled(const std::string& input) {
 // the digits the plain rule takes, no more and no fewer, to the same value,
 // and stop at a CR or a byte 26 only for text mode to go on from there.
 TEST(WholeNumberRun, EveryByteAtEveryPlaceOfARunOfEachBase) {
-    const std::string runs[] = {"98765432109876543210987", "076543210765432107654321",
+    // Longer than the digits that count modulo 2^32 in each base: 32, 11 and 8.
+    const std::string runs[] = {"9876543210987654321098765432109876543210987", "0765432107654321076543210",
                                 "0xfEdCbA9876543210aBcDeF9"};
     for (const std::string& run : runs) {
         const std::size_t first = run[1] == 'x' ? 2 : 0;
