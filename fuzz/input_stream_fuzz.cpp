@@ -1,7 +1,8 @@
 // The input stream against a plain model of text mode: the system's reads come
 // in scripted sizes (failed reads among them), CR and byte 26 may
 // stand anywhere, and peeks, advances and number starts are interleaved at
-// random, and so are looks at the held bytes and takes of several at once.
+// random, and so are looks at the held bytes, takes of several at once and
+// runs of digits scanned over the bytes as they came.
 // What the stream yields must be what the model makes of the bytes read so
 // far: CR dropped, nothing from the first 26 on. The stream reads only
 // when it holds nothing more, at most 512 bytes at a time, never after the end
@@ -131,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Actions come from the back of the script while it lasts, then the rest
     // of the input is taken byte by byte, and the end must stay the end.
     for (int after_end = 0; after_end < 3;) {
-        const unsigned action = script.remaining_bytes() > 0 ? script.ConsumeIntegral<std::uint8_t>() % 7 : 1;
+        const unsigned action = script.remaining_bytes() > 0 ? script.ConsumeIntegral<std::uint8_t>() % 8 : 1;
         if (action == 0) {
             checked_peek(in, m);
         } else if (action == 1) {
@@ -181,6 +182,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 in.advance(count);
                 m.in_advance = false;
                 m.taken += count;
+            }
+        } else if (action == 7) {
+            // A run of digits, up to a limit, scanned over the bytes as the
+            // system brought them: up to a CR or a 26 they are the coming
+            // bytes, and the run goes on past a CR as text mode drops it.
+            const auto limit = script.ConsumeIntegral<std::uint16_t>();
+            std::size_t taken = 0;
+            in.take_run([&](const unsigned char* bytes, std::size_t count) {
+                check(count != 0, "an empty run of bytes shown", m.text, m.taken);
+                std::size_t i = 0;
+                for (; i < count && bytes[i] != 13 && bytes[i] != 26; ++i) {
+                    check(m.taken + i < m.text.size() &&
+                              bytes[i] == static_cast<unsigned char>(m.text[m.taken + i]),
+                          "a byte shown to a run", m.text, m.taken, i, bytes[i]);
+                }
+                std::size_t run = 0;
+                while (run < i && taken + run < limit && bytes[run] >= '0' && bytes[run] <= '9') ++run;
+                taken += run;
+                m.taken += run;
+                return run;
+            });
+            const std::size_t stop = m.taken;
+            check(taken == limit || stop == m.text.size() || m.text[stop] < '0' || m.text[stop] > '9',
+                  "a run that stopped short", m.text, stop, taken);
+            // A run that took every byte there was has met the end.
+            if (stop == m.text.size()) {
+                check(m.ended, "a run that stopped before the end without a reason", m.text, stop);
+                m.end_met = true;
+                if (!m.in_number) m.at_end = true;
             }
         } else if (action == 5) {
             // A number ends complete: the mark stays as it was.
