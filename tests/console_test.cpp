@@ -265,9 +265,11 @@ std::deque<std::string> cut_into(const std::string& raw, std::size_t size) {
 
 bool is_white(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
-// The three ways a reader takes bytes: one at a time, the held bytes in bulk,
-// and number by number, each begun with its white space skipped.
-enum class Reader { bytes, held, numbers };
+// The four ways a reader takes bytes: one at a time, the held bytes in bulk,
+// number by number, each begun with its white space skipped, and as one run
+// of every byte but CR and 26, scanned over the bytes as they came, which
+// text mode must carry on over each CR and end at a 26.
+enum class Reader { bytes, held, numbers, run };
 
 std::string take_all(console::InStream& in, Reader reader) {
     std::string taken;
@@ -291,6 +293,14 @@ std::string take_all(console::InStream& in, Reader reader) {
                     in.advance();
                 }
             }
+            break;
+        case Reader::run:
+            in.take_run([&taken](const unsigned char* bytes, std::size_t size) {
+                std::size_t count = 0;
+                while (count < size && bytes[count] != '\r' && bytes[count] != '\x1a') ++count;
+                taken.append(reinterpret_cast<const char*>(bytes), count);
+                return count;
+            });
             break;
     }
     return taken;
@@ -322,7 +332,7 @@ TEST(InputSplits, EveryReaderGetsWhatTextModeLeavesWhereverTheReadsEnd) {
             for (const char c : kept)
                 if (!is_white(c)) kept_numbers += c;
             for (const auto& chunks : splits) {
-                for (const Reader reader : {Reader::bytes, Reader::held, Reader::numbers}) {
+                for (const Reader reader : {Reader::bytes, Reader::held, Reader::numbers, Reader::run}) {
                     std::vector<Call> log;
                     FakeDevice device(log);
                     device.chunks = chunks;
