@@ -20,7 +20,7 @@ bool InStream::begin_number() {
             }
         }
         if (!refill()) {
-            end_met_ = at_end_ = true;
+            reach(End::marked);
             failed_ = true;
             return false;
         }
@@ -39,8 +39,7 @@ int InStream::peek_slow() {
 
 bool InStream::refill_or_meet_end() {
     if (refill()) return true;
-    end_met_ = true;
-    if (!in_number_) at_end_ = true;
+    reach(in_number_ ? End::met : End::marked);
     return false;
 }
 
@@ -61,7 +60,7 @@ void InStream::apply_text_mode() {
     // Byte 26 ends the input for good: nothing from it on is ever seen.
     if (const void* end = std::memchr(buffer_ + next_, end_of_text, read_end_ - next_); end != nullptr) {
         read_end_ = static_cast<std::size_t>(static_cast<const unsigned char*>(end) - buffer_);
-        ended_ = true;
+        reach(End::ended);
     }
     // CR bytes vanish: the rest of the buffer closes up over them, in one pass.
     if (const void* found = std::memchr(buffer_ + next_, carriage_return, read_end_ - next_);
@@ -76,11 +75,11 @@ void InStream::apply_text_mode() {
 
 bool InStream::refill() {
     next_ = text_end_ = read_end_ = 0;
-    if (ended_) return false;
+    if (end_ != End::open) return false;
     const long count = device_->read(buffer_, buffer_size);
     if (count <= 0) {
         // End of file and a failed read alike: nothing more will come.
-        ended_ = true;
+        reach(End::ended);
         return false;
     }
     read_end_ = static_cast<std::size_t>(count);

@@ -86,18 +86,29 @@ class InStream {
     // it ends the number being read, if any.
     void set_failed() {
         failed_ = true;
-        if (end_met_) at_end_ = true;
+        if (end_ == End::met) end_ = End::marked;
         in_number_ = false;
     }
     bool failed() const { return failed_; }
     // The mark of the end of the input, by the rule above.
-    bool at_end() const { return at_end_; }
+    bool at_end() const { return end_ == End::marked; }
 
    private:
     static constexpr unsigned char carriage_return = 13;
     static constexpr unsigned char end_of_text = 26;
 
     static bool is_text_mode_byte(unsigned char c) { return c == carriage_return || c == end_of_text; }
+
+    // How far the end of the input has come; each state holds those before it.
+    enum class End : unsigned char {
+        open,    // more bytes may come from the system
+        ended,   // no more will come: the system said so, or a byte 26 came
+        met,     // a reader has met the end, which is final
+        marked,  // and the stream is marked at its end (at_end())
+    };
+    void reach(End state) {
+        if (end_ < state) end_ = state;
+    }
 
     int peek_slow();
     void advance_slow();
@@ -110,10 +121,8 @@ class InStream {
 
     Device* device_;
     OutStream* tie_;
-    bool ended_ = false;      // no more bytes will come from the system
-    bool end_met_ = false;    // a peek has met the end: it is final
+    End end_ = End::open;
     bool in_number_ = false;  // between begin_number() and the number's end
-    bool at_end_ = false;     // the mark
     bool failed_ = false;
     // buffer_[next_, read_end_) is what the last read brought and is not taken yet.
     // Byte 26 and CR bytes are dealt with once a read, when a reader gets past
