@@ -146,126 +146,170 @@ Child::Child(const std::vector<std::string>& command, Kind input, Kind output, c
           return setting;
       }()) {}
 
-Child::Child(const std::vector<std::string>& command, const Setting& setting) {
-    // A program that ends before it has read all we offer must not end the test with it.
-    signal(SIGPIPE, SIG_IGN);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
+// What posix_spawn is handed to set up the child's standard streams, and the
+// descriptors of ours that are the child's alone, closed once it runs.
+struct Streams {
+    posix_spawn_file_actions_t actions{};
     std::vector<int> close_after_spawn;
-    const Kind input = setting.input.kind;
-    const Kind output = setting.output.kind;
-
-    int terminal_master = -1;
-    int terminal_slave = -1;
-    if (input == Kind::terminal || output == Kind::terminal || setting.error.kind == Kind::terminal) {
-        check(openpty(&terminal_master, &terminal_slave, nullptr, nullptr, nullptr) == 0, "openpty");
-        // Raw: the terminal itself must not turn LF into CR LF, echo, or edit lines.
-        termios mode{};
-        tcgetattr(terminal_slave, &mode);
-        cfmakeraw(&mode);
-        if (setting.terminal.utf8) mode.c_iflag |= IUTF8;
-        if (setting.terminal.lines) mode.c_lflag |= ICANON;
-        if (setting.terminal.may_read_nothing) mode.c_cc[VMIN] = mode.c_cc[VTIME] = 0;
-        tcsetattr(terminal_slave, TCSANOW, &mode);
-        close_after_spawn.push_back(terminal_slave);
+    Streams() { posix_spawn_file_actions_init(&actions); }
+    Streams(const Streams&) = delete;
+    Streams& operator=(const Streams&) = delete;
+    ~Streams() {
+        posix_spawn_file_actions_destroy(&actions);
+        for (int fd : close_after_spawn) close(fd);
     }
+};
 
-    auto attach = [&](const Stream& stream, int target) {
-        const bool is_input = target == 0;
-        int& ours = is_input ? in_ : target == 1 ? out_ : err_;
-        int& file = target == 1 ? file_ : err_file_;
-        std::size_t& skip = target == 1 ? out_skip_ : err_skip_;
-        switch (stream.kind) {
-            case Kind::file: {
-                const std::string& contents = is_input ? setting.file_input : stream.lead;
-                const auto offset = static_cast<off_t>(is_input ? 0 : contents.size());
-                const int fd = temporary_file(setting.directory, contents, offset);
-                posix_spawn_file_actions_adddup2(&actions, fd, target);
-                if (is_input)
-                    close_after_spawn.push_back(fd);
-                else
-                    file = fd;
-                skip = is_input ? 0 : contents.size();
-                break;
-            }
-            case Kind::pipe:
-            case Kind::closed_pipe: {
-                int ends[2];
-                check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
-                const int theirs = is_input ? ends[0] : ends[1];
-                posix_spawn_file_actions_adddup2(&actions, theirs, target);
-                close_after_spawn.push_back(theirs);
-                if (stream.nonblocking) set_nonblocking(theirs);
-                if (stream.full) skip = fill(theirs);
-                if (stream.kind == Kind::closed_pipe)
-                    close(is_input ? ends[1] : ends[0]);
-                else
-                    ours = is_input ? ends[1] : ends[0];
-                break;
-            }
-            case Kind::terminal:
-                if (stream.nonblocking) set_nonblocking(terminal_slave);
-                posix_spawn_file_actions_adddup2(&actions, terminal_slave, target);
-                break;
-            case Kind::null_device:
-                posix_spawn_file_actions_addopen(&actions, target, "/dev/null",
-                                                 is_input ? O_RDONLY : O_WRONLY, 0);
-                break;
-            case Kind::full_device:
-                posix_spawn_file_actions_addopen(&actions, target, "/dev/full",
-                                                 is_input ? O_RDONLY : O_WRONLY, 0);
-                break;
-            case Kind::closed:
-                // Opened first, so that the close succeeds whatever we hold there.
-                posix_spawn_file_actions_addopen(&actions, target, "/dev/null", O_RDONLY, 0);
-                posix_spawn_file_actions_addclose(&actions, target);
-                break;
-        }
-    };
-    attach(setting.input, 0);
-    attach(setting.output, 1);
-    attach(setting.error, 2);
-    if (terminal_master >= 0) {
-        fcntl(terminal_master, F_SETFD, FD_CLOEXEC);
-        terminal_master_ = terminal_master;
-        if (input == Kind::terminal) in_ = terminal_master;
-        if (output == Kind::terminal) out_ = terminal_master;
-    }
+namespace {
 
-    // The child must start with SIGPIPE and SIGXFSZ at their defaults: ending
-    // the program is what an unprotected write to a closed pipe, or past the
-    // file-size limit, would do.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
+// A pseudo-terminal set as the setting asks, if any stream is one: its slave
+// end, the child's, or -1; the master end in `master`.
+int open_terminal(const Setting& setting, Streams& streams, int& master) {
+    master = -1;
+    if (setting.input.kind != Kind::terminal && setting.output.kind != Kind::terminal &&
+        setting.error.kind != Kind::terminal)
+        return -1;
+    int slave = -1;
+    check(openpty(&master, &slave, nullptr, nullptr, nullptr) == 0, "openpty");
+    // Raw: the terminal itself must not turn LF into CR LF, echo, or edit lines.
+    termios mode{};
+    tcgetattr(slave, &mode);
+    cfmakeraw(&mode);
+    if (setting.terminal.utf8) mode.c_iflag |= IUTF8;
+    if (setting.terminal.lines) mode.c_lflag |= ICANON;
+    if (setting.terminal.may_read_nothing) mode.c_cc[VMIN] = mode.c_cc[VTIME] = 0;
+    tcsetattr(slave, TCSANOW, &mode);
+    streams.close_after_spawn.push_back(slave);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    return slave;
+}
+
+// The child starts with SIGPIPE and SIGXFSZ at their defaults: ending the
+// program is what an unprotected write to a closed pipe, or past the
+// file-size limit, would do.
+void set_signal_defaults(posix_spawnattr_t& attributes) {
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+}
 
+// The launcher's words, unless the setting's command runs by itself, then the command.
+std::vector<std::string> words_of(const std::vector<std::string>& command, const Setting& setting) {
     std::vector<std::string> words = setting.own_command ? std::vector<std::string>{} : launcher();
     words.insert(words.end(), command.begin(), command.end());
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
+    return words;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    pointers.reserve(words.size() + 1);
+    for (std::string& word : words) pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+Child::Child(const std::vector<std::string>& command, const Setting& setting) {
+    // A program that ends before it has read all we offer must not end the test with it.
+    signal(SIGPIPE, SIG_IGN);
+    Streams streams;
+    int master = -1;
+    const int terminal = open_terminal(setting, streams, master);
+    attach(setting, setting.input, 0, terminal, streams);
+    attach(setting, setting.output, 1, terminal, streams);
+    attach(setting, setting.error, 2, terminal, streams);
+    if (master >= 0) {
+        terminal_master_ = master;
+        if (setting.input.kind == Kind::terminal) in_ = master;
+        if (setting.output.kind == Kind::terminal) out_ = master;
+    }
+    spawn(command, setting, streams);
+    for (int fd : {in_, out_, err_})
+        if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+void Child::attach(const Setting& setting, const Stream& stream, int target, int terminal, Streams& streams) {
+    posix_spawn_file_actions_t& actions = streams.actions;
+    const bool is_input = target == 0;
+    int& ours = is_input ? in_ : target == 1 ? out_ : err_;
+    int& file = target == 1 ? file_ : err_file_;
+    std::size_t& skip = target == 1 ? out_skip_ : err_skip_;
+    switch (stream.kind) {
+        case Kind::file: {
+            const std::string& contents = is_input ? setting.file_input : stream.lead;
+            const auto offset = static_cast<off_t>(is_input ? 0 : contents.size());
+            const int fd = temporary_file(setting.directory, contents, offset);
+            posix_spawn_file_actions_adddup2(&actions, fd, target);
+            if (is_input)
+                streams.close_after_spawn.push_back(fd);
+            else
+                file = fd;
+            skip = is_input ? 0 : contents.size();
+            break;
+        }
+        case Kind::pipe:
+        case Kind::closed_pipe: {
+            int ends[2];
+            check(pipe2(ends, O_CLOEXEC) == 0, "pipe");
+            const int theirs = is_input ? ends[0] : ends[1];
+            posix_spawn_file_actions_adddup2(&actions, theirs, target);
+            streams.close_after_spawn.push_back(theirs);
+            if (stream.nonblocking) set_nonblocking(theirs);
+            if (stream.full) skip = fill(theirs);
+            if (stream.kind == Kind::closed_pipe)
+                close(is_input ? ends[1] : ends[0]);
+            else
+                ours = is_input ? ends[1] : ends[0];
+            break;
+        }
+        case Kind::terminal:
+            if (stream.nonblocking) set_nonblocking(terminal);
+            posix_spawn_file_actions_adddup2(&actions, terminal, target);
+            break;
+        case Kind::null_device:
+            posix_spawn_file_actions_addopen(&actions, target, "/dev/null", is_input ? O_RDONLY : O_WRONLY,
+                                             0);
+            break;
+        case Kind::full_device:
+            posix_spawn_file_actions_addopen(&actions, target, "/dev/full", is_input ? O_RDONLY : O_WRONLY,
+                                             0);
+            break;
+        case Kind::closed:
+            // Opened first, so that the close succeeds whatever we hold there.
+            posix_spawn_file_actions_addopen(&actions, target, "/dev/null", O_RDONLY, 0);
+            posix_spawn_file_actions_addclose(&actions, target);
+            break;
+    }
+}
+
+std::vector<std::string> Child::environment_of(const Setting& setting) {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
+    environment.insert(environment.end(), setting.environment.begin(), setting.environment.end());
     // A launcher may tell how much memory the program held, in a file named here.
-    std::vector<char*> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) environment.push_back(*variable);
-    std::vector<std::string> extra = setting.environment;
-    for (std::string& variable : extra) environment.push_back(variable.data());
-    std::string report_variable;
     if (!launcher().empty()) {
         char name[] = "/tmp/console-memory-XXXXXX";
         const int fd = mkstemp(name);
         check(fd >= 0, "mkstemp");
         close(fd);
         memory_report_ = name;
-        report_variable = "CONSOLE_PROGRAMS_MEMORY_REPORT=" + memory_report_;
-        environment.push_back(report_variable.data());
+        environment.push_back("CONSOLE_PROGRAMS_MEMORY_REPORT=" + memory_report_);
     }
-    environment.push_back(nullptr);
+    return environment;
+}
+
+void Child::spawn(const std::vector<std::string>& command, const Setting& setting, Streams& streams) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    set_signal_defaults(attributes);
+    std::vector<std::string> words = words_of(command, setting);
+    std::vector<std::string> variables = environment_of(setting);
+    const std::vector<char*> argv = pointers_to(words);
+    const std::vector<char*> environment = pointers_to(variables);
     // The child takes the limit with it; ours is back at once.
     rlimit size_limit{};
     getrlimit(RLIMIT_FSIZE, &size_limit);
@@ -273,15 +317,12 @@ Child::Child(const std::vector<std::string>& command, const Setting& setting) {
         const rlimit lowered{static_cast<rlim_t>(setting.file_size_limit), size_limit.rlim_max};
         check(setrlimit(RLIMIT_FSIZE, &lowered) == 0, "setrlimit");
     }
-    const int failure = posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environment.data());
+    const int failure =
+        posix_spawnp(&pid_, argv[0], &streams.actions, &attributes, argv.data(), environment.data());
     if (setting.file_size_limit >= 0) setrlimit(RLIMIT_FSIZE, &size_limit);
-    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    for (int fd : close_after_spawn) close(fd);
     errno = failure;
     check(failure == 0, argv[0]);
-    for (int fd : {in_, out_, err_})
-        if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
 Child::~Child() {

@@ -69,6 +69,9 @@ struct Setting {
 // Standard streams of the kinds given, nothing hostile about them.
 Setting plain(Kind input, Kind output, Kind error = Kind::pipe);
 
+// What starting a child is handed to set up its standard streams.
+struct Streams;
+
 class Child {
    public:
     // `command` is the program and its arguments (the launcher goes before
@@ -104,6 +107,12 @@ class Child {
     Result finish();
 
    private:
+    // The parts of starting the program: each standard stream set up as the
+    // setting asks (our end kept), the environment it gets, and the spawn.
+    void attach(const Setting& setting, const Stream& stream, int target, int terminal, Streams& streams);
+    std::vector<std::string> environment_of(const Setting& setting);
+    void spawn(const std::vector<std::string>& command, const Setting& setting, Streams& streams);
+
     // Collects output until `timeout_ms` pass, or also until input can be
     // written.
     void pump(int timeout_ms, bool until_writable = false);
