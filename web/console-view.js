@@ -1,37 +1,58 @@
-// The console on the page: a grid of code page 437 cells, 80 columns or as
-// many as the page's width holds, drawn as text so that it can be selected,
-// copied and read out. Keys and text come in through a text area kept out of
-// sight; a transcript of what is written is read out by screen readers.
+// The console on the page: the grid's rows drawn as text, so that they can
+// be selected, copied and read out, 80 columns or as many as the page's
+// width holds. Keys come in through a text area inside the screen, which
+// holds the line being typed for a screen reader to review; what programs
+// write is read out once through a live region, which then lets it go.
+// Defines ConsoleView. Uses ConsoleGrid, LineDiscipline's actions.
 'use strict';
 
 class ConsoleView {
-  // `element` holds the screen, `input` (a textarea) takes the keys,
-  // `spoken` is the live region; `onInput(text)` gets what is typed, with
-  // keys the line editing does not act on as their escape sequences.
-  constructor({ element, input, spoken, onInput }) {
+  // `element` is the screen, which scrolls; `rows` in it holds the drawn
+  // rows, `input` (a textarea) in it takes the keys, `spoken` is the live
+  // region; `onInput(action)` gets text typed or one of LineDiscipline's
+  // actions.
+  constructor({ element, rows, input, spoken, onInput }) {
     this.element = element;
+    this.rowsElement = rows;
     this.input = input;
     this.spoken = spoken;
     this.onInput = onInput;
-    this.maximumLines = 1000; // lines kept, the oldest dropped first
-    this.cols = 80;
-    this.unspoken = '';
+    this.grid = new ConsoleGrid();
+    this.typed = ''; // the line as typed since Enter, as the input holds it
+    this.wide = 0; // a blank's width, where it is not a cell's (words spaced wider)
+    this.cell = 0;
     this.drawing = false;
     this.scrolling = false;
+    this.probe = document.createElement('span');
+    this.probe.className = 'probe';
+    this.probe.setAttribute('aria-hidden', 'true');
+    this.probe.append(Object.assign(document.createElement('span'), { textContent: '0'.repeat(40) }));
+    this.probe.append(Object.assign(document.createElement('span'), { textContent: ' '.repeat(40) }));
+    element.append(this.probe);
     this.reset();
     this.listen();
-    // Measured once laid out (the observer's first call), not before.
-    new ResizeObserver(() => this.fit()).observe(element);
+    // Measured once laid out (the observer's first call), not before, and
+    // again whenever the screen or the cells change size: a narrower page,
+    // a larger font, the letters or words spaced wider.
+    const observer = new ResizeObserver(() => this.fit());
+    for (const observed of [element, ...this.probe.children]) observer.observe(observed);
   }
 
   reset() {
-    this.lines = [[]]; // the text, each line a list of glyphs; a line longer than a row wraps
-    this.row = 0; // the cursor: its line and the cell in it
-    this.position = 0;
-    this.element.replaceChildren();
+    this.grid.reset();
+    this.shownDropped = 0;
+    this.cursorShown = true;
+    this.rowsElement.replaceChildren();
     this.spoken.replaceChildren();
     this.unspoken = '';
     this.drawn = [];
+    this.clear();
+    this.schedule();
+  }
+
+  // No program reads any more: the cursor goes.
+  stop() {
+    this.cursorShown = false;
     this.schedule();
   }
 
@@ -39,80 +60,39 @@ class ConsoleView {
     this.input.focus({ preventScroll: true });
   }
 
-  // Shows code page 437 bytes: the glyph of each, but bell, backspace, tab,
-  // line feed and carriage return acted on, as the console acts on them.
-  // What is `quiet` (the echo of keys typed) is not read out.
+  // Shows code page 437 bytes. What is `quiet` (the echo of keys typed) is
+  // not read out: the screen reader says the keys itself.
   write(bytes, quiet = false) {
-    for (const byte of bytes) {
-      const line = this.lines[this.row];
-      if (byte === 7) continue;
-      if (byte === 8) {
-        // Back a cell, into the row above where the line wrapped there.
-        if (this.position > 0) this.position--;
-      } else if (byte === 9) {
-        // To the next tab stop, every 8 columns, the row's end the last.
-        const column = this.position % this.cols;
-        const stop = Math.min(this.cols, column + 8 - (column % 8));
-        for (let i = column; i < stop; i++) line[this.position++] ??= ' ';
-        if (!quiet) this.unspoken += '\t';
-      } else if (byte === 10) {
-        const column = this.position % this.cols;
-        this.row++;
-        if (this.row === this.lines.length) this.lines.push([]);
-        this.position = column;
-        if (!quiet) this.unspoken += '\n';
-      } else if (byte === 13) {
-        this.position = 0;
-      } else {
-        for (let i = line.length; i < this.position; i++) line[i] = ' ';
-        const glyph = CodePage437.glyph(byte);
-        line[this.position++] = glyph;
-        if (!quiet) this.unspoken += glyph;
-      }
-    }
-    const surplus = this.lines.length - this.maximumLines;
-    if (surplus > 0) {
-      this.lines.splice(0, surplus);
-      this.row -= surplus;
-      this.drawn = [];
-      this.element.replaceChildren();
-    }
+    const text = this.grid.write(bytes);
+    if (!quiet) this.unspoken += text;
     this.schedule();
   }
 
-  // The screen's rows as text, blanks at their ends dropped (for the tests).
+  // The screen's rows as text, blanks at their ends dropped.
   rows() {
-    const rows = [];
-    this.lines.forEach((line, index) => rows.push(...this.rowsOf(line, index === this.row)));
-    return rows.map((row) => row.join('').replace(/ +$/, ''));
+    return this.grid.rows();
   }
 
-  // The rows a line takes: blanks at its end take none, the cursor does.
-  rowsOf(line, hasCursor) {
-    let length = line.length;
-    while (length > 0 && (line[length - 1] === ' ' || line[length - 1] === undefined)) length--;
-    if (hasCursor) length = Math.max(length, this.position + 1);
-    const rows = [];
-    for (let start = 0; start < Math.max(length, 1); start += this.cols) {
-      const row = [];
-      for (let i = start; i < Math.min(start + this.cols, length); i++) row.push(line[i] ?? ' ');
-      rows.push(row);
-    }
-    return rows;
+  get cols() {
+    return this.grid.cols;
   }
 
-  // As many columns as fit, 80 at most, and the screen drawn again for them.
+  // As many columns as fit, 80 at most, and the screen as wide as 80 of
+  // them and the scroll bar's gutter (kept whether or not it scrolls).
   fit() {
-    const probe = document.createElement('span');
-    probe.textContent = '0'.repeat(40);
-    this.element.append(probe);
-    const cell = probe.getBoundingClientRect().width / 40;
-    probe.remove();
+    const [digits, blanks] = [...this.probe.children].map((span) => span.getBoundingClientRect().width / 40);
+    if (!(digits > 0)) return;
     const style = getComputedStyle(this.element);
-    const width = this.element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    const cols = cell > 0 ? Math.max(20, Math.min(80, Math.floor((width + 1) / cell))) : 80;
-    if (cols !== this.cols) {
-      this.cols = cols;
+    const padding = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+    const width = this.rowsElement.getBoundingClientRect().width;
+    const gutter = this.element.getBoundingClientRect().width - width - padding;
+    this.element.style.setProperty('--screen-width', `${Math.ceil(80 * digits + padding + gutter) + 1}px`);
+    const cols = Math.max(20, Math.min(80, Math.floor(width / digits)));
+    const wide = Math.abs(blanks - digits) > 0.01 ? digits : 0;
+    if (cols !== this.grid.cols || wide !== this.wide || digits !== this.cell) {
+      this.grid.resize(cols);
+      this.wide = wide;
+      this.cell = digits;
       this.drawn = [];
     }
     this.schedule();
@@ -129,32 +109,49 @@ class ConsoleView {
   // Draws the lines that changed, and reads out what was written since.
   draw() {
     this.drawing = false;
-    const children = this.element.children;
-    while (children.length > this.lines.length) children[children.length - 1].remove();
-    const focused = document.activeElement === this.input;
-    this.lines.forEach((line, index) => {
-      const hasCursor = index === this.row;
-      const key = `${line.join('')}|${hasCursor ? this.position : -1}|${this.cols}`;
-      if (this.drawn[index] === key && children[index]) return;
+    const grid = this.grid;
+    const children = this.rowsElement.children;
+    // The lines dropped at the top go from the screen too.
+    for (; this.shownDropped < grid.dropped && children.length > 0; this.shownDropped++) {
+      children[0].remove();
+      this.drawn.shift();
+    }
+    this.shownDropped = grid.dropped;
+    while (children.length > grid.lines.length) children[children.length - 1].remove();
+    const [cursorRow, cursorColumn] = grid.cursorCell();
+    for (let index = 0; index < grid.lines.length; index++) {
+      const hasCursor = this.cursorShown && index === grid.row;
+      const rows = grid.rowsOf(index);
+      const key = `${rows.join('\n')}|${hasCursor ? grid.position : -1}|${grid.cols}|${this.wide}`;
+      if (this.drawn[index] === key && children[index]) continue;
       this.drawn[index] = key;
-      const element = children[index] ?? this.element.appendChild(document.createElement('div'));
-      const rows = this.rowsOf(line, hasCursor).map((row) => row.join(''));
+      const element = children[index] ?? this.rowsElement.appendChild(document.createElement('div'));
       if (!hasCursor) {
-        element.textContent = rows.join('\n');
-        return;
+        element.replaceChildren(...this.cells(rows.join('\n')));
+        continue;
       }
       // The cursor's cell, in a row of its own or the last.
-      const rowIndex = Math.floor(this.position / this.cols);
-      const column = this.position % this.cols;
-      const text = rows.map((row, i) => (i === rowIndex ? row.padEnd(column + 1) : row));
-      const before = text.slice(0, rowIndex).map((row) => `${row}\n`).join('') + text[rowIndex].slice(0, column);
+      const text = rows.map((row, i) => (i === cursorRow ? row.padEnd(cursorColumn + 1) : row));
+      const before =
+        text
+          .slice(0, cursorRow)
+          .map((row) => `${row}\n`)
+          .join('') + text[cursorRow].slice(0, cursorColumn);
       const cursor = document.createElement('span');
       cursor.className = 'cursor';
-      cursor.textContent = text[rowIndex][column];
-      const after = text[rowIndex].slice(column + 1) + text.slice(rowIndex + 1).map((row) => `\n${row}`).join('');
-      element.replaceChildren(before, cursor, after);
-    });
-    this.element.classList.toggle('focused', focused);
+      cursor.textContent = text[cursorRow][cursorColumn];
+      if (this.wide && cursor.textContent === ' ') {
+        cursor.classList.add('blanks');
+        cursor.style.width = `${this.wide}px`;
+      }
+      const after =
+        text[cursorRow].slice(cursorColumn + 1) +
+        text
+          .slice(cursorRow + 1)
+          .map((row) => `\n${row}`)
+          .join('');
+      element.replaceChildren(...this.cells(before), cursor, ...this.cells(after));
+    }
     // Scrolled to the end as the frame is laid out, not laid out for it here.
     if (!this.scrolling) {
       this.scrolling = true;
@@ -166,7 +163,22 @@ class ConsoleView {
     this.speak();
   }
 
-  // What was written, as lines for the live region; the latest lines kept.
+  // Text as drawn: where words are spaced wider than letters, each run of
+  // blanks a box as wide as its cells, so that the columns stay in line.
+  cells(text) {
+    if (!this.wide) return [text];
+    return text.split(/( +)/).map((part, i) => {
+      if (i % 2 === 0) return part;
+      const blanks = document.createElement('span');
+      blanks.className = 'blanks';
+      blanks.style.width = `${part.length * this.wide}px`;
+      blanks.textContent = part;
+      return blanks;
+    });
+  }
+
+  // What was written, for the live region to read out; it holds each part
+  // only a while, so that a screen reader finds the output once, on the screen.
   speak() {
     const text = this.unspoken.trim();
     this.unspoken = '';
@@ -174,63 +186,113 @@ class ConsoleView {
     const paragraph = document.createElement('p');
     paragraph.textContent = text;
     this.spoken.append(paragraph);
-    while (this.spoken.children.length > 20) this.spoken.firstChild.remove();
+    setTimeout(() => paragraph.remove(), 3000);
   }
 
+  // The input emptied, as for a new line.
+  clear() {
+    this.input.value = '';
+    this.typed = '';
+  }
+
+  // Scrolls the screen back or on by `rows` rows, or to an end.
+  scroll(rows) {
+    const step = parseFloat(getComputedStyle(this.rowsElement).lineHeight) || 18;
+    const page = Math.max(1, Math.floor(this.element.clientHeight / step) - 1);
+    const by = rows === 'page' ? page : rows === '-page' ? -page : rows;
+    this.element.scrollTop += by * step;
+  }
+
+  // What a key does on the console, or undefined for what the browser does
+  // with it (Tab, the function keys, its own shortcuts).
+  actionOf(event) {
+    const { key, ctrlKey: control, altKey: alt, shiftKey: shift } = event;
+    const plain = !control && !alt;
+    if (plain && key === 'Enter') return () => this.key(LineDiscipline.enter);
+    if ((plain && key === 'Backspace') || (control && !alt && key.toLowerCase() === 'h'))
+      return () => this.key(LineDiscipline.erase);
+    if (control && !alt && key.toLowerCase() === 'z') return () => this.key(LineDiscipline.end, '\u241a');
+    if (control && !alt && key.toLowerCase() === 'a')
+      return () => document.getSelection().selectAllChildren(this.rowsElement);
+    // The scrollback, by keyboard.
+    if (plain && key === 'PageUp') return () => this.scroll('-page');
+    if (plain && key === 'PageDown') return () => this.scroll('page');
+    if (plain && !shift && key === 'ArrowUp') return () => this.scroll(-1);
+    if (plain && !shift && key === 'ArrowDown') return () => this.scroll(1);
+    if (control && !alt && key === 'Home') return () => (this.element.scrollTop = 0);
+    if (control && !alt && key === 'End') return () => (this.element.scrollTop = this.element.scrollHeight);
+    // The line is edited at its end only: these keys do nothing.
+    if (plain && ['ArrowLeft', 'ArrowRight', 'Home', 'End', 'Delete'].includes(key)) return () => {};
+    // Alt with a key types nothing (but AltGr, which is Ctrl+Alt on some systems).
+    if (alt && !control && !ConsoleView.mac && key.length === 1) return () => {};
+    return undefined;
+  }
+
+  static mac = /Mac|iPhone|iPad/.test(navigator.platform);
+
+  static copies({ key, ctrlKey: control, altKey: alt }) {
+    return control && !alt && (key.toLowerCase() === 'c' || key === 'Insert');
+  }
+
+  // Whether a key puts text in: a character, or a paste.
+  static typesText({ key, ctrlKey: control, altKey: alt, shiftKey: shift }) {
+    if (control && !alt) return key.toLowerCase() === 'v';
+    if (shift && key === 'Insert') return true;
+    return !control && !alt && [...key].length === 1;
+  }
+
+  // An action, and the input as the line now stands.
+  key(action, shown = '') {
+    if (action === LineDiscipline.enter) this.clear();
+    else if (action === LineDiscipline.erase) {
+      const characters = [...ConsoleView.characters.segment(this.input.value)];
+      this.input.value = this.input.value.slice(0, characters.at(-1)?.index ?? 0);
+    } else this.input.value += shown;
+    this.typed = this.input.value;
+    this.onInput(action);
+  }
+
+  static characters = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+
   listen() {
-    const sequences = {
-      ArrowUp: '\x1b[A',
-      ArrowDown: '\x1b[B',
-      ArrowRight: '\x1b[C',
-      ArrowLeft: '\x1b[D',
-      Home: '\x1b[H',
-      End: '\x1b[F',
-      Insert: '\x1b[2~',
-      Delete: '\x1b[3~',
-      PageUp: '\x1b[5~',
-      PageDown: '\x1b[6~',
-      F1: '\x1bOP',
-      F2: '\x1bOQ',
-      F3: '\x1bOR',
-      F4: '\x1bOS',
-      F5: '\x1b[15~',
-      F6: '\x1b[17~',
-      F7: '\x1b[18~',
-      F8: '\x1b[19~',
-      F9: '\x1b[20~',
-      F10: '\x1b[21~',
-      F11: '\x1b[23~',
-      F12: '\x1b[24~',
-      Escape: '\x1b',
-      Enter: '\r',
-      Backspace: '\x7f',
-    };
-    const mac = /Mac|iPhone|iPad/.test(navigator.platform);
     this.input.addEventListener('keydown', (event) => {
       if (event.isComposing || event.keyCode === 229 || event.metaKey) return;
-      let data = null;
-      if (event.ctrlKey && !event.altKey && /^[a-z]$/i.test(event.key)) {
-        const letter = event.key.toLowerCase();
-        // Copy and paste as everywhere; Ctrl-C with nothing selected is a key like the others.
-        if (letter === 'v' || letter === 'r' || (letter === 'c' && !document.getSelection().isCollapsed)) return;
-        data = String.fromCharCode(letter.charCodeAt(0) - 96);
-      } else if (event.altKey && !event.ctrlKey && !mac && event.key.length === 1) {
-        data = `\x1b${event.key}`;
-      } else if (Object.hasOwn(sequences, event.key) && !event.ctrlKey && !event.altKey) {
-        data = sequences[event.key];
-      }
-      // Tab and Shift+Tab are left to the page: they leave the console.
-      if (data === null) return;
-      event.preventDefault();
-      this.onInput(data);
-    });
-    // Text typed, composed or given by a phone's keyboard.
-    this.input.addEventListener('beforeinput', (event) => {
-      if (event.inputType === 'deleteContentBackward') {
+      const action = this.actionOf(event);
+      if (action) {
         event.preventDefault();
-        this.onInput('\x7f');
+        action();
+      } else if (ConsoleView.copies(event) && !document.getSelection().isCollapsed) {
+        // Copied from the screen, where the selection is, not from the empty input.
+        this.input.blur();
+      } else if (ConsoleView.typesText(event) && !document.getSelection().isCollapsed) {
+        // Text selected on the screen holds the caret: what is typed or
+        // pasted goes to the console again.
+        this.input.blur();
+        this.focus();
       }
     });
+    // Text selected with the mouse leaves the focus on the page: a key typed
+    // there goes to the console.
+    document.addEventListener('keydown', (event) => {
+      if (event.target !== document.body || event.defaultPrevented || event.metaKey) return;
+      if (!this.element.contains(document.getSelection().anchorNode)) return;
+      const action = this.actionOf(event);
+      if (action === undefined && !ConsoleView.typesText(event)) return;
+      this.focus();
+      if (action) {
+        event.preventDefault();
+        action();
+      }
+    });
+    // A phone's keyboard takes back a character so, not with a key.
+    this.input.addEventListener('beforeinput', (event) => {
+      if (event.inputType === 'deleteContentBackward' && event.cancelable) {
+        event.preventDefault();
+        this.key(LineDiscipline.erase);
+      }
+    });
+    // Text typed, composed, dictated or given by a phone's keyboard: taken
+    // once composed.
     this.input.addEventListener('input', (event) => {
       if (!event.isComposing) this.take();
     });
@@ -239,22 +301,41 @@ class ConsoleView {
       event.preventDefault();
       this.paste(event.clipboardData.getData('text/plain'));
     });
-    this.input.addEventListener('focus', () => this.schedule());
-    this.input.addEventListener('blur', () => this.schedule());
     // A click on the screen types there again, unless it selected text.
     this.element.addEventListener('mouseup', () => {
       if (document.getSelection().isCollapsed) this.focus();
     });
   }
 
+  // What the input holds now against what it held: characters taken back
+  // are each a Backspace, characters added are typed.
   take() {
-    const text = this.input.value;
-    this.input.value = '';
-    if (text !== '') this.onInput(text.replace(/\r\n?|\n/g, '\r'));
+    const now = this.input.value;
+    let same = 0;
+    for (const { index } of ConsoleView.characters.segment(this.typed)) {
+      if (now.startsWith(this.typed.slice(0, index))) same = index;
+    }
+    if (now.startsWith(this.typed)) same = this.typed.length;
+    const takenBack = [...ConsoleView.characters.segment(this.typed.slice(same))].length;
+    for (let i = 0; i < takenBack; i++) this.onInput(LineDiscipline.erase);
+    this.typed = now;
+    this.type(now.slice(same));
   }
 
-  // Pasted text: each line end one Enter.
+  // Text typed or pasted: each line end Enter, and the input holds the line after the last.
+  type(text) {
+    if (text === '') return;
+    const lines = text.split(/\r\n?|\n/);
+    if (lines.length > 1) {
+      this.input.value = lines.at(-1);
+      this.typed = this.input.value;
+    }
+    this.onInput(text);
+  }
+
   paste(text) {
-    this.onInput(text.replace(/\r\n?|\n/g, '\r'));
+    this.input.value += text;
+    this.typed = this.input.value;
+    this.type(text);
   }
 }

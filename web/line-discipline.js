@@ -2,36 +2,42 @@
 // and edited with Backspace, and a line reaches the program only when Enter
 // is pressed. Keys typed before the program reads (while it loads or writes,
 // or the lines of a paste after the one being read) wait their turn, in order.
+// Defines LineDiscipline. Uses CodePage437, Intl.Segmenter.
 'use strict';
 
 class LineDiscipline {
+  // The keys besides text that the console acts on.
+  static erase = 'erase'; // Backspace: the last character typed taken back
+  static enter = 'enter'; // the line handed over
+  static end = 'end'; // Ctrl+Z: byte 26, the end of the input, in the line
+
   // `echo(bytes)` shows code page 437 bytes on the console.
   constructor(echo) {
     this.echo = echo;
-    this.keys = []; // typed and not yet taken: one character each, from `next` on
+    this.keys = []; // typed and not yet taken: actions and characters, from `next` on
     this.next = 0;
-    this.line = []; // the line being typed: [byte, how many cells its echo took]
+    this.line = []; // the line being typed: { text, byte, cells } a character as a person sees it
     this.ready = []; // bytes handed over, not yet read
     this.waiting = null; // the reader waiting for a line, if any
     this.half = ''; // the first half of a surrogate pair, until its second comes
   }
 
-  // Takes what the keyboard sends (or text pasted), in Unicode. A key's
-  // escape sequence (arrows, function keys, Alt with a key) is dropped whole:
-  // the line editing does nothing with them, and a part of one typed into the
-  // line would be read as something else.
-  type(data) {
-    // A character beyond 16 bits may come in two halves (Firefox types them so).
-    let whole = this.half + data;
-    this.half = '';
-    if (/[\ud800-\udbff]$/.test(whole)) {
-      this.half = whole.slice(-1);
-      whole = whole.slice(0, -1);
-    }
-    const text = [...whole.normalize('NFC')];
-    for (let i = 0; i < text.length; i++) {
-      if (text[i] === '\x1b') i = LineDiscipline.sequenceEnd(text, i);
-      else this.keys.push(text[i]);
+  // Takes an action, or text typed or pasted in Unicode (its line ends are Enter).
+  type(action) {
+    if (action === LineDiscipline.erase || action === LineDiscipline.enter || action === LineDiscipline.end) {
+      this.keys.push(action);
+    } else {
+      // A character beyond 16 bits may come in two halves (Firefox types them so).
+      let whole = this.half + action;
+      this.half = '';
+      if (/[\ud800-\udbff]$/.test(whole)) {
+        this.half = whole.slice(-1);
+        whole = whole.slice(0, -1);
+      }
+      whole.split(/\r\n?|\n/).forEach((part, i) => {
+        if (i > 0) this.keys.push(LineDiscipline.enter);
+        if (part !== '') this.keys.push({ text: part });
+      });
     }
     if (this.waiting && this.cook()) {
       const wake = this.waiting;
@@ -40,29 +46,15 @@ class LineDiscipline {
     }
   }
 
-  // The index of the last character of the escape sequence at `start`.
-  static sequenceEnd(text, start) {
-    const next = text[start + 1];
-    if (next === '[') {
-      // Control sequence: parameter and intermediate bytes, then one final byte.
-      let i = start + 2;
-      while (i < text.length && text[i] >= ' ' && text[i] <= '?') i++;
-      return Math.min(i, text.length - 1);
-    }
-    if (next === 'O') return Math.min(start + 2, text.length - 1); // a function key: one more byte
-    return Math.min(start + 1, text.length - 1); // Alt with a key, or Escape alone
-  }
-
   // Edits waiting keys into the line until Enter hands it over; true once a
   // line is there to read. The keys after Enter wait for the next read.
   cook() {
     while (this.ready.length === 0 && this.next < this.keys.length) {
-      const character = this.keys[this.next++];
-      if (character === '\r') this.enter();
-      else if (character === '\x7f' || character === '\b') this.backspace();
-      else if (character === '\x1a') this.put(26); // Ctrl-Z: the end of the input, in the line
-      else if (character >= ' ') this.put(CodePage437.byteOf(character));
-      // Other control keys do nothing.
+      const key = this.keys[this.next++];
+      if (key === LineDiscipline.enter) this.enter();
+      else if (key === LineDiscipline.erase) this.backspace();
+      else if (key === LineDiscipline.end) this.put({ text: '\u241a', byte: 26 });
+      else this.add(key.text);
     }
     if (this.next === this.keys.length) {
       this.keys = [];
@@ -71,44 +63,66 @@ class LineDiscipline {
     return this.ready.length > 0;
   }
 
-  put(byte) {
+  // Text into the line, a character as a person sees it one byte: a mark or a
+  // joiner typed on its own joins the character before it.
+  add(text) {
+    // ^Z stands apart: nothing joins it.
+    const last = this.line.at(-1)?.byte >= 32 ? this.line.at(-1) : undefined;
+    const joined = (last?.text ?? '') + text.replace(/[\0-\x1f\x7f]/g, ''); // control characters do nothing
+    const characters = [...LineDiscipline.characters.segment(joined)].map(({ segment }) => segment);
+    if (last && characters[0] !== last.text) {
+      const byte = LineDiscipline.byteOf(characters[0]);
+      if (byte === last.byte) last.text = characters[0];
+      else {
+        this.backspace();
+        this.put({ text: characters[0], byte });
+      }
+    }
+    for (const character of characters.slice(last ? 1 : 0)) {
+      const byte = LineDiscipline.byteOf(character);
+      if (byte !== null) this.put({ text: character, byte });
+    }
+  }
+
+  // The byte of a character: none for one that shows nothing (a joiner or
+  // a variation selector alone), a question mark where code page 437 has none.
+  static byteOf(character) {
+    const shown = character.replace(/[\p{Cf}\u{fe00}-\u{fe0f}]/gu, '').normalize('NFC');
+    return shown === '' ? null : CodePage437.byteOf(shown);
+  }
+
+  static characters = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+
+  put(character) {
     // A control byte echoes as ^ and its letter, as the console shows it.
-    const shown = byte < 32 ? [0x5e, byte + 64] : [byte];
-    this.line.push([byte, shown.length]);
+    const shown = character.byte < 32 ? [0x5e, character.byte + 64] : [character.byte];
+    this.line.push({ ...character, cells: shown.length });
     this.echo(shown);
   }
 
   backspace() {
     const last = this.line.pop();
     if (last === undefined) return;
-    const [, cells] = last;
     const back = [];
-    for (let i = 0; i < cells; i++) back.push(8, 32, 8);
+    for (let i = 0; i < last.cells; i++) back.push(8, 32, 8);
     this.echo(back);
   }
 
   // The line and CR LF go to the program, as the console hands over a typed line.
   enter() {
     this.echo([13, 10]);
-    for (const [byte] of this.line) this.ready.push(byte);
+    for (const { byte } of this.line) this.ready.push(byte);
     this.ready.push(13, 10);
     this.line = [];
   }
 
-  // Whether a line is there to read, taking waiting keys into it first.
-  hasInput() {
-    return this.ready.length > 0 || this.cook();
-  }
-
-  // Resolves once a line has been handed over.
-  nextLine() {
+  // Up to `size` of the bytes handed over: at once where a line is there
+  // (the keys waiting taken into it first), else a promise of them once
+  // Enter hands one over.
+  read(size) {
+    if (this.ready.length > 0 || this.cook()) return this.ready.splice(0, size);
     return new Promise((resolve) => {
-      this.waiting = resolve;
+      this.waiting = () => resolve(this.ready.splice(0, size));
     });
-  }
-
-  // Takes up to `size` of the bytes handed over.
-  take(size) {
-    return this.ready.splice(0, size);
   }
 }

@@ -1,6 +1,8 @@
 // The page: runs the program chosen on the console, shows how it ended, and
 // runs it again on request. English or German, as chosen last or as the
 // browser prefers.
+// Defines nothing. Uses programLines (the build puts it first), ConsoleView,
+// LineDiscipline, WasiShim and the page's elements.
 'use strict';
 
 (() => {
@@ -9,7 +11,7 @@
       title: 'Four console programs',
       language: 'Deutsch',
       again: 'Run again',
-      keys: 'Type in the console; Enter hands the line over. Tab leaves the console, Shift+Tab goes back. Ctrl+C copies what is selected.',
+      keys: 'Type in the console; Enter hands the line over, Ctrl+Z ends the input. PageUp and PageDown scroll, Ctrl+A selects all, Ctrl+C copies what is selected. Tab leaves the console, Shift+Tab goes back.',
       programs: 'Programs',
       screen: 'Console screen',
       input: 'Console input',
@@ -22,7 +24,7 @@
       title: 'Vier Konsolenprogramme',
       language: 'English',
       again: 'Noch einmal',
-      keys: 'In die Konsole tippen; Enter übergibt die Zeile. Tab verlässt die Konsole, Umschalt+Tab geht zurück. Strg+C kopiert, was markiert ist.',
+      keys: 'In die Konsole tippen; Enter übergibt die Zeile, Strg+Z beendet die Eingabe. Bild↑ und Bild↓ blättern, Strg+A markiert alles, Strg+C kopiert, was markiert ist. Tab verlässt die Konsole, Umschalt+Tab geht zurück.',
       programs: 'Programme',
       screen: 'Konsolenbildschirm',
       input: 'Konsoleneingabe',
@@ -43,7 +45,11 @@
       return null;
     }
   })();
-  let language = stored in words ? stored : navigator.language.startsWith('de') ? 'de' : 'en';
+  // Else the first of the browser's languages that the page has (de-AT is German).
+  const preferred = (navigator.languages ?? [navigator.language])
+    .map((tag) => tag.split('-')[0])
+    .find((tag) => tag in words);
+  let language = stored in words ? stored : (preferred ?? 'en');
   let program = chosen();
   let state = null; // what the status says: ['loading'], ['status', n] or ['failed', error]
 
@@ -90,18 +96,20 @@
   let input = null; // the line editing of the run now on the console
   const view = new ConsoleView({
     element: document.getElementById('screen'),
+    rows: document.getElementById('rows'),
     input: document.getElementById('console-input'),
     spoken: document.getElementById('spoken'),
     onInput: (data) => input?.type(data),
   });
-  window.consoleView = view; // for the tests, which read its screen
+  window.consoleView = view; // for the tests, which check the grid's rules on it
 
   function label() {
     const w = words[language];
     document.documentElement.lang = language;
     document.title = w.title;
     for (const element of document.querySelectorAll('[data-text]')) element.textContent = w[element.dataset.text];
-    for (const element of document.querySelectorAll('[data-label]')) element.setAttribute('aria-label', w[element.dataset.label]);
+    for (const element of document.querySelectorAll('[data-label]'))
+      element.setAttribute('aria-label', w[element.dataset.label]);
     const other = document.getElementById('language');
     other.textContent = w.language;
     other.lang = language === 'de' ? 'en' : 'de';
@@ -109,9 +117,10 @@
     status.textContent = state ? w[state[0]](state[1]) : '';
     if (state) status.dataset.state = state[0];
     else delete status.dataset.state;
-    const box = document.getElementById('console');
-    if (state?.[0] === 'loading') box.dataset.loading = w.loading();
-    else delete box.dataset.loading;
+    // Loading and a failed start are said on the console itself, where the eyes are.
+    const notice = document.getElementById('notice');
+    notice.textContent = state?.[0] === 'loading' || state?.[0] === 'failed' ? w[state[0]](state[1]) : '';
+    notice.hidden = notice.textContent === '';
     for (const button of document.querySelectorAll('[data-program]'))
       button.setAttribute('aria-pressed', String(button.dataset.program === program));
   }
@@ -139,9 +148,13 @@
       ended = await WasiShim.run(module, { write: (fd, bytes) => view.write(bytes), input: discipline });
     } catch (error) {
       if (mine !== run) return;
+      // Nothing reads the keys: no cursor, and the focus on the way out.
+      input = null;
+      view.stop();
       state = ['failed', error.message ?? error];
       label();
       again.hidden = false;
+      again.focus();
       return;
     }
     if (mine !== run) return;

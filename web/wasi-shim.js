@@ -2,6 +2,7 @@
 // character device; fd_read waits for a typed line without blocking the
 // page, through the module's asyncify exports (the build adds them). The
 // five calls the programs import are all there is.
+// Defines WasiShim. Uses the `read(size)` of the input it is given.
 'use strict';
 
 const WasiShim = (() => {
@@ -17,10 +18,12 @@ const WasiShim = (() => {
   }
 
   // Runs `module` once and resolves to its exit status. `write(fd, bytes)`
-  // takes what it writes to 1 or 2; `input` is its LineDiscipline.
+  // takes what it writes to 1 or 2; `input.read(size)` gives up to `size`
+  // bytes typed, or a promise of them.
   async function run(module, { write, input }) {
     let exports = null;
     let pending = null; // the line being waited for while the stack is unwound
+    let got = null; // and the bytes of it, for the call that waited
     let rewinding = false;
     const view = () => new DataView(exports.memory.buffer);
 
@@ -46,25 +49,29 @@ const WasiShim = (() => {
           return success;
         },
         fd_read(fd, iovs, count, read) {
+          let bytes;
           if (rewinding) {
             // Back in the call that waited: the line is there now.
             exports.asyncify_stop_rewind();
             rewinding = false;
+            bytes = got;
+          } else {
+            if (fd !== 0) return badDescriptor;
+            const list = parts(iovs, count);
+            bytes = input.read(list.reduce((total, [, length]) => total + length, 0));
+            if (bytes instanceof Promise) {
+              pending = bytes.then((line) => (got = line));
+              exports.asyncify_start_unwind(asyncData);
+              return success;
+            }
           }
-          if (fd !== 0) return badDescriptor;
-          if (!input.hasInput()) {
-            pending = input.nextLine();
-            exports.asyncify_start_unwind(asyncData);
-            return success;
-          }
-          let total = 0;
+          let offset = 0;
           for (const [pointer, length] of parts(iovs, count)) {
-            const bytes = input.take(length);
-            new Uint8Array(exports.memory.buffer, pointer, bytes.length).set(bytes);
-            total += bytes.length;
-            if (bytes.length < length) break;
+            const part = bytes.slice(offset, offset + length);
+            new Uint8Array(exports.memory.buffer, pointer, part.length).set(part);
+            offset += part.length;
           }
-          view().setUint32(read, total, true);
+          view().setUint32(read, bytes.length, true);
           return success;
         },
         fd_filestat_get(fd, stat) {

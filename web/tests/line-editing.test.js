@@ -1,5 +1,6 @@
-// The code page and the line editing under Node, without a browser: every
-// byte of code page 437 both ways against the programs' own table, and the keys
+// The code page, the console's grid and the line editing under Node,
+// without a browser: every byte of code page 437 both ways against the
+// programs' own table, the rows and the cursor that bytes written make, and the keys
 // of a line as the program reads them and as the console echoes them.
 'use strict';
 const { test } = require('node:test');
@@ -9,9 +10,12 @@ const path = require('node:path');
 const vm = require('node:vm');
 
 const page = vm.createContext({});
-for (const script of ['cp437.js', 'line-discipline.js'])
+for (const script of ['cp437.js', 'console-grid.js', 'line-discipline.js'])
   vm.runInContext(fs.readFileSync(path.join(__dirname, '..', script), 'utf8'), page, { filename: script });
-const { CodePage437, LineDiscipline } = vm.runInContext('({ CodePage437, LineDiscipline })', page);
+const { CodePage437, ConsoleGrid, LineDiscipline } = vm.runInContext(
+  '({ CodePage437, ConsoleGrid, LineDiscipline })',
+  page,
+);
 
 // The code points of code page 437's glyphs, 0 to 31 as drawn and 127 to 255.
 const drawnLow =
@@ -38,14 +42,19 @@ test('code page 437, every byte both ways', () => {
     assert.equal(CodePage437.byteOf(character), 0x3f, `the byte of ${JSON.stringify(character)}`);
 });
 
+// A read that found no line waits: it gives a promise (of the page's own kind).
+const waits = (read) => typeof read.then === 'function';
+
 // Keys typed (in parts, where a list) before the first read, then every line read: what the program
-// gets and what the console shows, in bytes.
+// gets and what the console shows, in bytes. In the keys, \r is Enter, \x7f Backspace and \x1a Ctrl+Z.
 function session(keys) {
   const echoed = [];
   const discipline = new LineDiscipline((bytes) => echoed.push(...bytes));
-  for (const part of [keys].flat()) discipline.type(part);
+  const actions = { '\r': LineDiscipline.enter, '\x7f': LineDiscipline.erase, '\x1a': LineDiscipline.end };
+  for (const part of [keys].flat())
+    for (const piece of part.split(/([\r\x7f\x1a])/)) if (piece !== '') discipline.type(actions[piece] ?? piece);
   const read = [];
-  while (discipline.hasInput()) read.push(...discipline.take(512));
+  for (let bytes = discipline.read(512); !waits(bytes); bytes = discipline.read(512)) read.push(...bytes);
   return { read, echoed };
 }
 const bytes = (text) => [...text].map((character) => character.charCodeAt(0));
@@ -54,18 +63,29 @@ const erase = [8, 32, 8];
 const lines = {
   'a space typed': ['2 1\r', bytes('2 1\r\n'), bytes('2 1\r\n')],
   Backspace: ['213\x7f2\r', bytes('212\r\n'), [...bytes('213'), ...erase, ...bytes('2\r\n')]],
-  'Ctrl-H': ['213\b2\r', bytes('212\r\n'), [...bytes('213'), ...erase, ...bytes('2\r\n')]],
   'Backspace with nothing typed': ['\x7f2\r', bytes('2\r\n'), bytes('2\r\n')],
   'ä takes one cell': ['ä\x7f1\r', bytes('1\r\n'), [0x84, ...erase, ...bytes('1\r\n')]],
   '^Z takes two': ['\x1a\x7f\x1a\r', [26, 13, 10], [0x5e, 0x5a, ...erase, ...erase, 0x5e, 0x5a, 13, 10]],
-  'Other control keys do nothing': ['\x01\t\x03\n2\r', bytes('2\r\n'), bytes('2\r\n')],
-  'escape sequences dropped whole': [
-    '21\x1b[H\x1b[F\x1b[3~\x1b[D\x1bOP\x1b[Z\x1bx\x1b[1;5C\x1b[15~\x1by2\r',
-    bytes('212\r\n'),
-    bytes('212\r\n'),
-  ],
-  'Escape at the end': ['2\r\x1b', bytes('2\r\n'), bytes('2\r\n')],
+  'control characters in text do nothing': ['\x01\t\x03\x1b2\r', bytes('2\r\n'), bytes('2\r\n')],
+  'a line end in text is Enter': ['1\n2\n', bytes('1\r\n2\r\n'), bytes('1\r\n2\r\n')],
   'composed before the code page': ['a\u0308\r', [0x84, 13, 10], [0x84, 13, 10]],
+  // A mark typed on its own joins the character before it, as a person sees them.
+  'a mark typed alone': [
+    ['2a', '\u0308', '\r'],
+    [0x32, 0x84, 13, 10],
+    [0x32, 0x61, ...erase, 0x84, 13, 10],
+  ],
+  'a mark after ^Z': [
+    ['\x1a', '\u0308', '\r'],
+    [26, 0x3f, 13, 10],
+    [0x5e, 0x5a, 0x3f, 13, 10],
+  ],
+  'a family of emoji, typed a code point at a time': [
+    [...'\u{1F468}\u200d\u{1F469}\u200d\u{1F467}', '\x7f2\r'],
+    bytes('2\r\n'),
+    [0x3f, ...erase, ...bytes('2\r\n')],
+  ],
+  'a joiner alone shows nothing': [['2', '\u200d', '\r', '\u200d1\r'], bytes('2\r\n1\r\n'), bytes('2\r\n1\r\n')],
   'one question mark a character': ['\u{1F600}\x7f\u{1F600}\r', [0x3f, 13, 10], [0x3f, ...erase, 0x3f, 13, 10]],
   'a character in two halves': [['\ud83d', '\ude00', '\x7f2\r'], bytes('2\r\n'), [0x3f, ...erase, ...bytes('2\r\n')]],
   'glyphs typed': ['☺╡\u00a0⌂\r', [0x3f, 0xb5, 0xff, 0x7f, 13, 10], [0x3f, 0xb5, 0xff, 0x7f, 13, 10]],
@@ -75,22 +95,69 @@ for (const [name, [keys, read, echoed]] of Object.entries(lines))
   test(`line editing: ${name}`, () => assert.deepEqual(session(keys), { read, echoed }));
 
 // Keys typed ahead are echoed only as each line is read, so that what the
-// program writes in between lands on its own line.
-test('line editing: lines typed ahead wait for their read', () => {
+// program writes in between lands on its own line; a read with no line
+// there waits for Enter, and takes no more than it asks for.
+test('line editing: lines typed ahead wait for their read', async () => {
   const echoed = [];
   const discipline = new LineDiscipline((bytes) => echoed.push(...bytes));
-  discipline.type('1\r2');
+  discipline.type('1');
+  discipline.type(LineDiscipline.enter);
+  discipline.type('2');
   assert.deepEqual(echoed, []);
-  assert.ok(discipline.hasInput());
-  assert.deepEqual([...discipline.take(512)], bytes('1\r\n'));
+  assert.deepEqual([...discipline.read(512)], bytes('1\r\n'));
   assert.deepEqual(echoed, bytes('1\r\n'));
-  assert.ok(!discipline.hasInput());
+  const waiting = discipline.read(2);
+  assert.ok(waits(waiting));
   assert.deepEqual(echoed, bytes('1\r\n2'));
-  let woken = false;
-  discipline.nextLine().then(() => (woken = true));
-  discipline.type('\r');
-  return Promise.resolve().then(() => {
-    assert.ok(woken);
-    assert.deepEqual([...discipline.take(512)], bytes('2\r\n'));
-  });
+  discipline.type('3');
+  discipline.type(LineDiscipline.enter);
+  assert.deepEqual([...(await waiting)], bytes('23'));
+  assert.deepEqual([...discipline.read(512)], bytes('\r\n'));
+});
+
+// Bytes written to a grid of `cols` columns that keeps `kept` lines: its
+// rows, the cursor's line and cell, the lines dropped.
+function grid(written, cols = 80, kept = 1000) {
+  const console = new ConsoleGrid(kept);
+  console.resize(cols);
+  for (const part of [written].flat()) console.write(bytes(part));
+  const [row, column] = console.cursorCell();
+  const rowsBefore = console.lines
+    .slice(0, console.row)
+    .reduce((total, _, index) => total + console.rowsOf(index).length, 0);
+  return { rows: [...console.rows()], cursor: [rowsBefore + row, column], dropped: console.dropped };
+}
+const grids = {
+  'text and a line end': [['ab\r\ncd'], { rows: ['ab', 'cd'], cursor: [1, 2], dropped: 0 }],
+  'empty lines are rows': [['\r\n\r\n\r\n2'], { rows: ['', '', '', '2'], cursor: [3, 1], dropped: 0 }],
+  // The cursor past the last cell of a row is at the start of the next.
+  'a row filled to its end': [['abcd'], { rows: ['abcd', ''], cursor: [1, 0], dropped: 0 }, 4],
+  'a line wraps': [['abcdef'], { rows: ['abcd', 'ef'], cursor: [1, 2], dropped: 0 }, 4],
+  'Backspace into the row above': [['abcde\b\b'], { rows: ['abcd', 'e'], cursor: [0, 3], dropped: 0 }, 4],
+  'Backspace at the start stays': [['\b\ba'], { rows: ['a'], cursor: [0, 1], dropped: 0 }],
+  'a tab to the next stop': [['A\tB'], { rows: ['A       B'], cursor: [0, 9], dropped: 0 }],
+  'a tab stops at the row end': [
+    ['abcdef\tg'],
+    {
+      rows: ['abcdefgh', 'g'].map((row, i) => (i ? row : 'abcdef  ')).map((row) => row.trimEnd()),
+      cursor: [1, 1],
+      dropped: 0,
+    },
+    8,
+  ],
+  'the line end keeps the column': [['ab\ncd'], { rows: ['ab', '  cd'], cursor: [1, 4], dropped: 0 }],
+  'the bell shows nothing': [['a\x07b'], { rows: ['ab'], cursor: [0, 2], dropped: 0 }],
+  // Past the lines kept, the oldest go.
+  'the oldest lines dropped': [['1\r\n2\r\n3\r\n4'], { rows: ['3', '4'], cursor: [1, 1], dropped: 2 }, 80, 2],
+  'glyphs of code page 437': [['\x84\x01\xdb'], { rows: ['ä☺█'], cursor: [0, 3], dropped: 0 }],
+};
+for (const [name, [written, expected, cols, kept]] of Object.entries(grids))
+  test(`grid: ${name}`, () => assert.deepEqual(grid(written, cols, kept), expected));
+
+test('grid: a narrower width wraps the lines again', () => {
+  const console = new ConsoleGrid();
+  console.write(bytes('abcdefgh'));
+  console.resize(3);
+  assert.deepEqual([...console.rows()], ['abc', 'def', 'gh']);
+  assert.deepEqual([...console.cursorCell()], [2, 2]);
 });

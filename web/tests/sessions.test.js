@@ -1,8 +1,9 @@
 // Each program's session on the page, typed as a user types it, in headless
-// Chromium or Firefox: the text the console shows and the exit status the
-// page gives, and what else a row checks. SITE is the built site,
-// SCREENSHOTS the folder for a picture of each session, BROWSER the browser's
-// executable (chromium or firefox-esr).
+// Chromium or Firefox: the rows the screen draws (their text, their boxes,
+// the cursor's box, scrolled into view), the exit status the page gives,
+// and what else a row checks: the accessibility tree, focus, copied text.
+// SITE is the built site, SCREENSHOTS the folder for a picture of each
+// session, BROWSER the browser's executable (chromium or firefox-esr).
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -17,13 +18,156 @@ const toviskPrompt = 'Geben Sie die Tempreatur in Fahrenheit ein: ';
 const area = 'Kreisgfläche beträgt ';
 const celsius = 'Entspricht in Celsius: ';
 const prompts = { pelmora: pelmoraPrompt, tovisk: toviskPrompt };
+const chromium = !path.basename(process.env.BROWSER).startsWith('firefox');
+
+// What the screen draws, read off the page: each row's text (blanks at its
+// end dropped), what is wrong with the rows' boxes (a row with no height, a
+// row past the screen's edge, cells not all one width), where the cursor's
+// box is (row and column, counted from the boxes), and whether it is in
+// sight; `cols` is how many columns the screen's width holds.
+async function drawn(page) {
+  return page.evaluate(async () => {
+    // Read once the screen is settled: the same in two frames in a row (a
+    // new width is fitted, drawn and scrolled to in the frames after it).
+    const read = () => {
+      const screen = document.getElementById('screen');
+      const lines = document.getElementById('rows');
+      const content = lines.getBoundingClientRect();
+      const height = parseFloat(getComputedStyle(lines).lineHeight);
+      const cursor = lines.querySelector('.cursor');
+      const probe = document.createElement('span');
+      probe.textContent = '0'.repeat(40);
+      lines.append(probe);
+      const cell = probe.getBoundingClientRect().width / 40;
+      probe.remove();
+      const rows = [];
+      const problems = [];
+      let cursorAt = null;
+      for (const line of lines.children) {
+        const box = line.getBoundingClientRect();
+        // Each character's text node and offset, to put a range over each row.
+        const characters = [];
+        const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode())
+          for (let i = 0; i < node.data.length; i++) characters.push([node, i]);
+        const texts = line.textContent.split('\n');
+        if (Math.round(box.height / height) !== texts.length)
+          problems.push(
+            `row ${rows.length} (${JSON.stringify(texts[0])}): ${texts.length} rows drawn ${box.height} px high`,
+          );
+        let start = 0;
+        for (const text of texts) {
+          const name = `row ${rows.length} (${JSON.stringify(text.slice(0, 20))})`;
+          // Where its first character starts and its last one (not a blank) ends.
+          const last = text.replace(/ +$/, '').length - 1;
+          if (last >= 0) {
+            const box = (index) => {
+              const range = document.createRange();
+              const [node, offset] = characters[start + index];
+              range.setStart(node, offset);
+              range.setEnd(node, offset + 1);
+              return range.getBoundingClientRect();
+            };
+            const { left } = box(0);
+            const { right } = box(last);
+            if (right > content.right + 0.5)
+              problems.push(`${name} ends ${right - content.right} px past the screen's edge`);
+            if (Math.abs(left - content.left) > 0.5) problems.push(`${name} starts ${left - content.left} px in`);
+            if (Math.abs(right - left - (last + 1) * cell) > 1)
+              problems.push(`${name}: ${right - left} px for ${last + 1} cells of ${cell} px`);
+          }
+          rows.push(text.replace(/ +$/, ''));
+          start += text.length + 1;
+        }
+        if (cursor && line.contains(cursor)) {
+          const box = cursor.getBoundingClientRect();
+          const row = rows.length - texts.length + Math.round((box.top - line.getBoundingClientRect().top) / height);
+          cursorAt = { row, column: Math.round((box.left - content.left) / cell), width: box.width };
+          const visible = screen.getBoundingClientRect();
+          const bottom = visible.top + screen.clientTop + screen.clientHeight;
+          cursorAt.inSight = box.top >= visible.top - 0.5 && box.bottom <= bottom + 0.5;
+        }
+      }
+      return { rows, problems, cursor: cursorAt, cols: Math.floor(content.width / cell), cell };
+    };
+    let last = null;
+    for (let frames = 0; frames < 100; frames++) {
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+      const now = read();
+      if (JSON.stringify(now) === JSON.stringify(last)) break;
+      last = now;
+    }
+    return last;
+  });
+}
+
+// The drawn rows, as a row expects them: its lines wrapped at `cols`, the
+// cursor's box one cell wide after the last text drawn, and in sight.
+async function assertDrawn(page, expected, cols) {
+  const screen = await drawn(page);
+  const { rows, problems, cursor } = screen;
+  const width = cols ?? Math.min(80, screen.cols);
+  assert.deepEqual(problems, []);
+  if (cursor) {
+    // The rows after the cursor's are empty, and its row has nothing drawn after it.
+    assert.ok(
+      rows.slice(cursor.row + 1).every((row) => row === ''),
+      `rows after the cursor: ${rows.slice(cursor.row + 1)}`,
+    );
+    assert.ok(
+      rows[cursor.row].length <= cursor.column,
+      `the cursor at ${cursor.column} in ${JSON.stringify(rows[cursor.row])}`,
+    );
+    assert.ok(cursor.inSight, 'the cursor is scrolled out of sight');
+    assert.ok(Math.abs(cursor.width - screen.cell) < 0.5, `the cursor ${cursor.width} px wide`);
+  }
+  // Blank rows at the end are the same as none, but for the cursor's.
+  const trimmed = (list) => {
+    const copy = [...list];
+    while (copy.length > 0 && copy[copy.length - 1] === '') copy.pop();
+    return copy;
+  };
+  const wanted = asRows(expected, width);
+  assert.deepEqual(trimmed(rows), trimmed(wanted));
+  if (wanted.at(-1) === '') assert.equal(cursor?.row, wanted.length - 1, 'the cursor on the last row expected');
+  return screen;
+}
+
+// The expected lines as the console's rows: each wrapped at its width.
+const asRows = (lines, cols) =>
+  lines.flatMap((line) => {
+    const rows = [];
+    for (let start = 0; start < Math.max(line.length, 1); start += cols) rows.push(line.slice(start, start + cols));
+    return rows.map((row) => row.replace(/ +$/, ''));
+  });
 
 // Steps a row takes besides typing text and pressing keys ({Key}, {Control+Key}).
-const paste = (text) => (page) => page.evaluate((pasted) => window.consoleView.paste(pasted), text);
+const input = '#console-input';
+// Text pasted as a person pastes it: copied from a field of the test's own,
+// then Ctrl+V in the console.
+const paste = (text) => async (page) => {
+  await page.evaluate((copied) => {
+    const field = document.createElement('textarea');
+    field.id = 'clipboard-check';
+    field.value = copied;
+    document.body.append(field);
+    field.select();
+  }, text);
+  await copy(page);
+  await page.$eval('#clipboard-check', (field) => field.remove());
+  await page.focus(input);
+  await press(page, 'Control+v');
+};
 const click = (selector) => (page) => page.click(selector);
 const waitForPrompt = (program) => (page) =>
-  page.waitForFunction((text) => window.consoleView?.rows()[0]?.startsWith(text.trimEnd()), {}, prompts[program]);
+  page.waitForFunction(
+    (text) => document.querySelector('#rows > div')?.textContent.startsWith(text.trimEnd()),
+    {},
+    prompts[program],
+  );
 const statusText = (page) => page.$eval('#status', (element) => element.textContent);
+// The screen as drawn now, mid-session.
+const drawnNow = (lines) => (page) => assertDrawn(page, lines);
 // No violation at WCAG 2.1 levels A and AA, as axe-core finds them.
 const accessible = async (page) => {
   if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: require.resolve('axe-core') });
@@ -34,13 +178,101 @@ const accessible = async (page) => {
   assert.deepEqual(violations, []);
 };
 const focused = (page) => page.evaluate(() => document.activeElement?.id || document.activeElement?.dataset.program);
+const scrolled = (page) =>
+  page.$eval('#screen', async (screen) => {
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    return { top: screen.scrollTop, end: screen.scrollHeight - screen.clientHeight };
+  });
+const rowHeight = (page) => page.$eval('#rows', (rows) => parseFloat(getComputedStyle(rows).lineHeight));
+// What the clipboard holds: pasted with Ctrl+V into a field of the test's own.
+// The focus and the selection are as they were after.
+async function clipboard(page) {
+  const back = await page.evaluate(() => {
+    const selection = document.getSelection();
+    window.selectedBefore = selection.rangeCount > 0 ? selection.getRangeAt(0).cloneRange() : null;
+    return document.activeElement?.id;
+  });
+  await page.evaluate(() => {
+    const field = document.createElement('textarea');
+    field.id = 'clipboard-check';
+    document.body.append(field);
+    field.focus();
+  });
+  await press(page, 'Control+v');
+  const text = await page.$eval('#clipboard-check', (field) => field.value);
+  await page.$eval('#clipboard-check', (field) => field.remove());
+  if (back) await page.focus(`#${back}`);
+  await page.evaluate(() => {
+    document.getSelection().removeAllRanges();
+    if (window.selectedBefore) document.getSelection().addRange(window.selectedBefore);
+  });
+  return text;
+}
+const copy = (page) => press(page, 'Control+c');
+// The names and values a screen reader finds, in document order: Chromium's
+// accessibility tree, or the page's visible and not hidden text elsewhere.
+async function spokenTexts(page) {
+  if (chromium) {
+    const texts = [];
+    const walk = (node) => {
+      if (node.role === 'StaticText' || node.role === 'textbox') texts.push(node.name || node.value || '');
+      for (const child of node.children ?? []) walk(child);
+    };
+    walk(await page.accessibility.snapshot({ interestingOnly: false }));
+    return texts;
+  }
+  return page.evaluate(() => {
+    const texts = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode())
+      if (!node.parentElement.closest('[aria-hidden="true"], [hidden], script, style')) texts.push(node.data);
+    return texts;
+  });
+}
+// The style of WCAG 2.1's text spacing, as a reader's own style sheet puts it.
+const textSpacing = `* { line-height: 1.5 !important; letter-spacing: .12em !important; word-spacing: .16em !important; }
+p { margin-bottom: 2em !important; }`;
+// A phone's keyboard: text composed, then given; Backspace as an input event.
+const compose = (steps, text) => (page) =>
+  page.$eval(
+    input,
+    (element, steps, text) => {
+      element.dispatchEvent(new CompositionEvent('compositionstart', { data: '' }));
+      for (const step of steps) {
+        element.value += step;
+        element.dispatchEvent(
+          new InputEvent('input', { data: step, inputType: 'insertCompositionText', isComposing: true }),
+        );
+        element.value = element.value.slice(0, -step.length);
+      }
+      element.value += text;
+      element.dispatchEvent(new CompositionEvent('compositionend', { data: text }));
+    },
+    steps,
+    text,
+  );
+const phoneBackspace = (page) =>
+  page.$eval(input, (element) => {
+    const event = new InputEvent('beforeinput', {
+      inputType: 'deleteContentBackward',
+      cancelable: true,
+      bubbles: true,
+    });
+    if (element.dispatchEvent(event)) {
+      element.value = element.value.slice(0, -1);
+      element.dispatchEvent(new InputEvent('input', { inputType: 'deleteContentBackward', bubbles: true }));
+    }
+  });
 
 // Each row: the program, the steps, the console's lines (each wrapped at the
 // console's width to compare with its rows; blanks at their ends dropped),
 // the exit status, and options: `opened: 'file'` (the page opened as a file,
-// not from the server), `viewport`, `slow` (the module arrives this many ms
-// late), `failOnce` (the module's first fetch fails), `typeAtOnce` (the
-// steps start before the prompt shows), `check(page, site)` after the run.
+// not from the server), `viewport`, `style` (a reader's style sheet), `slow`
+// (the module arrives this many ms late), `failOnce` (the module's first
+// fetch fails), `typeAtOnce` (the steps start before the prompt shows),
+// `languages` (the browser's), `only` (the browsers it runs in),
+// `beforeLoad` (run in the page before its scripts), `check(page, site)`
+// after the run.
 const sessions = {
   'pelmora 2': ['pelmora', ['2', '{Enter}'], [pelmoraPrompt + '2', area + '12.56636'], 0],
   'pelmora 1e39': [
@@ -70,11 +302,39 @@ const sessions = {
     [toviskPrompt + '212', celsius + '100'],
     0,
   ],
-  // Keys the line editing does not act on leave nothing of their escape
-  // sequences in the line.
+  // Keys the line editing does not act on leave nothing in the line.
   'tovisk, keys that do nothing': [
     'tovisk',
     ['21', '{Home}', '{End}', '{Delete}', '{ArrowLeft}', '{F1}', '{Escape}', '{Alt+x}', '{Insert}', '2', '{Enter}'],
+    [toviskPrompt + '212', celsius + '100'],
+    0,
+  ],
+  // The browser's own keys are the browser's: the console prevents none of them.
+  "the browser's keys": [
+    'tovisk',
+    [
+      (page) =>
+        page.evaluate(() => {
+          // Seen after the console's handler, and then kept from the browser.
+          window.prevented = [];
+          window.recorder = (event) => {
+            if (event.defaultPrevented) window.prevented.push(event.key);
+            event.preventDefault();
+          };
+          window.addEventListener('keydown', window.recorder);
+        }),
+      ...['F3', 'F5', 'F6', 'F11', 'Control+f', 'Control+p', 'Control+l'].map((key) => `{${key}}`),
+      async (page) =>
+        assert.deepEqual(
+          await page.evaluate(() => {
+            window.removeEventListener('keydown', window.recorder);
+            return window.prevented;
+          }),
+          [],
+        ),
+      '212',
+      '{Enter}',
+    ],
     [toviskPrompt + '212', celsius + '100'],
     0,
   ],
@@ -85,6 +345,13 @@ const sessions = {
     [pelmoraPrompt + '1'.repeat(47) + 'e-40', area + '3.878506e+12'],
     0,
   ],
+  // The row full to its last cell: the cursor at the start of the next.
+  'pelmora, a row filled to its end': [
+    'pelmora',
+    ['0'.repeat(48), '2', drawnNow([pelmoraPrompt + '0'.repeat(48) + '2', '']), '{Enter}'],
+    [pelmoraPrompt + '0'.repeat(48) + '2', area + '12.56636'],
+    0,
+  ],
   'pelmora, Backspace over ^Z': [
     'pelmora',
     ['{Control+z}', '{Backspace}', '2', '{Enter}'],
@@ -92,12 +359,7 @@ const sessions = {
     0,
   ],
   // Byte 26 ends the input: 5 is read, the 0 after it never is.
-  'tovisk, Ctrl-Z': [
-    'tovisk',
-    ['5', '{Control+z}', '0', '{Enter}'],
-    [toviskPrompt + '5^Z0', celsius + '-15'],
-    0,
-  ],
+  'tovisk, Ctrl-Z': ['tovisk', ['5', '{Control+z}', '0', '{Enter}'], [toviskPrompt + '5^Z0', celsius + '-15'], 0],
   'pelmora, Ctrl-Z first': ['pelmora', ['{Control+z}', '2', '{Enter}'], [pelmoraPrompt + '^Z2', area + '0'], 0],
   'tovisk, empty lines first': [
     'tovisk',
@@ -105,10 +367,42 @@ const sessions = {
     [toviskPrompt.trimEnd(), '', '212', celsius + '100'],
     0,
   ],
+  // Each empty line a row high: the cursor goes down a row an Enter, and
+  // the result comes after them all.
+  'pelmora, 40 empty lines': [
+    'pelmora',
+    [
+      '{Enter}',
+      '{Enter}',
+      '{Enter}',
+      drawnNow([pelmoraPrompt.trimEnd(), '', '', '']),
+      ...Array(37).fill('{Enter}'),
+      '2',
+      '{Enter}',
+    ],
+    [pelmoraPrompt.trimEnd(), ...Array(39).fill(''), '2', area + '12.56636'],
+    0,
+  ],
+  // Past 1,000 lines the oldest go, and the end is in sight.
+  'pelmora, 1,100 empty lines': [
+    'pelmora',
+    [paste(`${'\r'.repeat(1100)}2\r`)],
+    [...Array(997).fill(''), '2', area + '12.56636'],
+    0,
+  ],
   // Typed in Unicode, read in code page 437: ä is byte 132, € has none.
   'pelmora, Unicode': ['pelmora', ['€ä', '{Enter}'], [pelmoraPrompt + '?ä', area + '0'], 0],
   // One character outside the code page, one question mark, one Backspace.
   'pelmora, an emoji': ['pelmora', ['😀', '{Backspace}', '2', '{Enter}'], [pelmoraPrompt + '2', area + '12.56636'], 0],
+  // A character as a person sees it is one: a mark typed after its letter
+  // joins it, a family of emoji is one, a joiner alone is none.
+  'pelmora, a mark typed alone': ['pelmora', ['2a', '\u0308', '{Enter}'], [pelmoraPrompt + '2ä', area + '12.56636'], 0],
+  'pelmora, a family of emoji': [
+    'pelmora',
+    ['\u{1F468}\u200d\u{1F469}\u200d\u{1F467}', '{Backspace}', '2\u200d', '{Enter}'],
+    [pelmoraPrompt + '2', area + '12.56636'],
+    0,
+  ],
   'pelmora, ä pasted decomposed': ['pelmora', [paste('a\u0308\r')], [pelmoraPrompt + 'ä', area + '0'], 0],
   // The lines of a paste are echoed as they are read: the one after the
   // number never is, and the result has its own line.
@@ -125,8 +419,46 @@ const sessions = {
     [toviskPrompt + '1'.repeat(10_000), celsius + '16163'],
     0,
   ],
+  // What is copied comes in again with Ctrl+V and Shift+Insert, once each.
+  'pelmora, copied and pasted back': [
+    'pelmora',
+    [
+      '2',
+      (page) =>
+        page.evaluate(() => {
+          const row = document.querySelector('#rows > div');
+          const text = [...row.childNodes].find((node) => node.nodeType === Node.TEXT_NODE && node.data.endsWith('2'));
+          document.getSelection().setBaseAndExtent(text, text.data.length - 1, text, text.data.length);
+        }),
+      copy,
+      '{Backspace}',
+      '{Control+v}',
+      '{Backspace}',
+      '{Shift+Insert}',
+      async (page) => assert.equal(await page.$eval(input, (field) => field.value), '2'),
+      '{Enter}',
+    ],
+    [pelmoraPrompt + '2', area + '12.56636'],
+    0,
+  ],
   quandel: ['quandel', [], ['var1+10 ist 30'], 0],
   brisolt: ['brisolt', [], ['A       B'], 0],
+  // Letters and words spaced wider, as a reader may set them: the columns
+  // are measured again, fewer fit, and every blank is a cell.
+  'pelmora, text spaced wider': [
+    'pelmora',
+    ['1'.repeat(47), 'e-40', '{Enter}'],
+    [pelmoraPrompt + '1'.repeat(47) + 'e-40', area + '3.878506e+12'],
+    0,
+    {
+      style: textSpacing,
+      async check(page) {
+        const { cols } = await drawn(page);
+        assert.ok(cols < 80, `${cols} columns`);
+      },
+    },
+  ],
+  'brisolt, text spaced wider': ['brisolt', [], ['A       B'], 0, { style: textSpacing, check: accessible }],
   'tovisk 212, the page opened as a file': [
     'tovisk',
     ['212', '{Enter}'],
@@ -139,7 +471,7 @@ const sessions = {
     'pelmora',
     [
       async (page) => assert.match(await statusText(page), /^Loading pelmora/),
-      async (page) => assert.match(await page.$eval('#console', (box) => box.dataset.loading), /^Loading pelmora/),
+      async (page) => assert.match(await page.$eval('#notice', (notice) => notice.innerText), /^Loading pelmora/),
       '2',
       '{Enter}',
     ],
@@ -147,12 +479,27 @@ const sessions = {
     0,
     { slow: 1500, typeAtOnce: true },
   ],
-  // A failed fetch is named, and tried again.
+  // A failed fetch is named on the console, which no longer looks ready:
+  // no cursor, and the focus on the button that tries again.
   'tovisk, the module fails once': [
     'tovisk',
     [
       (page) => page.waitForSelector('#status[data-state="failed"]'),
       async (page) => assert.match(await statusText(page), /^tovisk could not be started: .*503/),
+      async (page) => {
+        const { notice, inside } = await page.$eval('#notice', (element) => {
+          const box = element.getBoundingClientRect();
+          const screen = document.getElementById('screen').getBoundingClientRect();
+          return {
+            notice: element.innerText,
+            inside: box.top >= screen.top && box.bottom <= screen.bottom && box.height > 0,
+          };
+        });
+        assert.match(notice, /^tovisk could not be started: .*503/);
+        assert.ok(inside, 'the error is on the console');
+        assert.equal(await page.$('#rows .cursor'), null);
+        assert.equal(await focused(page), 'again');
+      },
       click('#again'),
       waitForPrompt('tovisk'),
       '212',
@@ -178,16 +525,136 @@ const sessions = {
     ['A       B'],
     0,
   ],
-  // The live region holds the prompt and the result as they come.
+  // A long run scrolls, and the keyboard reaches all of it: the scroll
+  // back keys, and Ctrl+A to select it.
+  'tovisk, a long run scrolled by keyboard': [
+    'tovisk',
+    [
+      paste('1'.repeat(2500)),
+      accessible,
+      async (page) => {
+        const { top, end } = await scrolled(page);
+        assert.ok(end > 0 && top === end, `scrolled to ${top} of ${end}`);
+        const row = await rowHeight(page);
+        await press(page, 'ArrowUp');
+        assert.ok(Math.abs((await scrolled(page)).top - (end - row)) < 1, 'ArrowUp: a row back');
+        await press(page, 'PageUp');
+        assert.ok((await scrolled(page)).top < end - 10 * row, 'PageUp: a page back');
+        await press(page, 'Control+Home');
+        assert.equal((await scrolled(page)).top, 0);
+        await press(page, 'PageDown');
+        assert.ok((await scrolled(page)).top > 10 * row, 'PageDown: a page on');
+        await press(page, 'Control+End');
+        assert.equal((await scrolled(page)).top, end);
+        await press(page, 'Control+a');
+        await copy(page);
+        const copied = (await clipboard(page)).replace(/\s+/g, '');
+        const all = (toviskPrompt + '1'.repeat(2500)).replace(/\s+/g, '');
+        assert.ok(copied === all, `Ctrl+A and Ctrl+C copied ${copied.length} characters: ${copied.slice(0, 50)}`);
+      },
+      '{Enter}',
+    ],
+    [toviskPrompt + '1'.repeat(2500), celsius + '16163'],
+    0,
+    { check: accessible },
+  ],
+  // Text selected with the mouse and copied: typing goes on in the console.
+  'pelmora, typed after the prompt is copied': [
+    'pelmora',
+    [
+      async (page) => {
+        await (await page.$('#rows > div')).click({ count: 3 });
+        await copy(page);
+      },
+      '2',
+      '{Enter}',
+      async (page) => assert.equal((await clipboard(page)).trim(), pelmoraPrompt.trim()),
+    ],
+    [pelmoraPrompt + '2', area + '12.56636'],
+    0,
+  ],
+  // The prompt selected while the console keeps the focus: every key typed reaches it.
+  'tovisk, typed with the prompt selected': [
+    'tovisk',
+    [
+      (page) =>
+        page.evaluate(() => {
+          document.getElementById('console-input').focus();
+          document.getSelection().selectAllChildren(document.querySelector('#rows > div'));
+        }),
+      copy,
+      '212',
+      '{Enter}',
+    ],
+    [toviskPrompt + '212', celsius + '100'],
+    0,
+  ],
+  'tovisk, typed after Ctrl+A and Ctrl+C': [
+    'tovisk',
+    ['{Control+a}', copy, '21', '{Enter}'],
+    [toviskPrompt + '21', celsius + '-6'],
+    0,
+  ],
+  // A drag from the console into the text below copies what is shown, nothing hidden.
+  'pelmora, a drag past the console copied': [
+    'pelmora',
+    [
+      '2',
+      '{Enter}',
+      (page) => page.waitForSelector('#status[data-status]'),
+      async (page) => {
+        const from = await (await page.$('#rows > div')).boundingBox();
+        const to = await (await page.$('#keys')).boundingBox();
+        await page.mouse.move(from.x + 2, from.y + 2);
+        await page.mouse.down();
+        await page.mouse.move(to.x + 20, to.y + to.height / 2, { steps: 5 });
+        await page.mouse.up();
+        await copy(page);
+        const copied = await clipboard(page);
+        assert.equal(copied.split(pelmoraPrompt.trim()).length, 2, copied);
+        assert.equal(copied.split(area.trim()).length, 2, copied);
+      },
+    ],
+    [pelmoraPrompt + '2', area + '12.56636'],
+    0,
+  ],
+  // What the programs write is read out as it comes, in German, and found
+  // once in the tree; the line being typed is there to review as it stands.
   'tovisk, read out': [
     'tovisk',
-    ['212', '{Enter}'],
+    [
+      '21',
+      async (page) => assert.equal(await page.$eval(input, (field) => field.value), '21'),
+      '{Backspace}',
+      '{Control+z}',
+      '{Backspace}',
+      async (page) => assert.equal(await page.$eval(input, (field) => field.value), '2'),
+      '12',
+      '{Enter}',
+      async (page) => assert.equal(await page.$eval(input, (field) => field.value), ''),
+    ],
     [toviskPrompt + '212', celsius + '100'],
     0,
     {
+      // Everything said, from the start.
+      beforeLoad: () =>
+        document.addEventListener('DOMContentLoaded', () => {
+          window.said = [];
+          new MutationObserver((changes) => {
+            for (const change of changes) for (const node of change.addedNodes) window.said.push(node.textContent);
+          }).observe(document.getElementById('spoken'), { childList: true });
+        }),
       async check(page) {
-        const spoken = await page.$eval('[role="log"]', (log) => [...log.children].map((line) => line.textContent));
-        assert.deepEqual(spoken, [toviskPrompt.trimEnd(), celsius + '100']);
+        assert.deepEqual(await page.evaluate(() => window.said), [toviskPrompt.trimEnd(), celsius + '100']);
+        assert.deepEqual(
+          await page.$eval('#rows > div', (row) => [row.closest('[lang]').lang, document.documentElement.lang]),
+          ['de', 'en'],
+        );
+        // Once said, the output is in the tree once: on the screen.
+        await page.waitForFunction(() => document.getElementById('spoken').textContent === '');
+        const texts = (await spokenTexts(page)).join('\n');
+        assert.equal(texts.split(toviskPrompt.trim()).length, 2, texts);
+        assert.equal(texts.split(celsius + '100').length, 2, texts);
       },
     },
   ],
@@ -198,25 +665,83 @@ const sessions = {
     0,
     { check: accessible },
   ],
-  // A phone: fewer columns, the page as wide as the screen.
+  // Windows' high contrast: the cursor and the program chosen stand out in it too.
+  'tovisk in forced colours': [
+    'tovisk',
+    [
+      async (page) => {
+        const session = await page.createCDPSession();
+        await session.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
+      },
+      async (page) => {
+        const { cursor, chosen, other } = await page.evaluate(() => {
+          const colours = (element) => {
+            const style = getComputedStyle(element);
+            return [style.backgroundColor, style.color];
+          };
+          return {
+            cursor: colours(document.querySelector('#rows .cursor')),
+            chosen: colours(document.querySelector('[aria-pressed="true"]')),
+            other: colours(document.querySelector('[aria-pressed="false"]')),
+          };
+        });
+        assert.notEqual(cursor[0], cursor[1]);
+        assert.notDeepEqual(chosen, other);
+      },
+      '212',
+      '{Enter}',
+    ],
+    [toviskPrompt + '212', celsius + '100'],
+    0,
+    { only: ['chromium'] },
+  ],
+  // A phone: fewer columns, the page as wide as the screen, its keyboard's
+  // Backspace and composed text taken, and no zoom into the input.
   'pelmora on a phone': [
     'pelmora',
-    ['2', '{Enter}'],
+    ['23', phoneBackspace, compose(['x', 'xy'], '5'), phoneBackspace, compose(['a'], ''), '{Enter}'],
     [pelmoraPrompt + '2', area + '12.56636'],
     0,
     {
       viewport: { width: 390, height: 844, isMobile: true, hasTouch: true },
       async check(page) {
-        const { cols, wide, scrolled } = await page.evaluate(() => ({
+        const { cols, wide, scrolled, size } = await page.evaluate(() => ({
           cols: window.consoleView.cols,
           wide: document.documentElement.scrollWidth,
           scrolled: document.getElementById('screen').scrollWidth - document.getElementById('screen').clientWidth,
+          size: parseFloat(getComputedStyle(document.getElementById('console-input')).fontSize),
         }));
         assert.ok(cols >= 30 && cols < 80, `${cols} columns`);
         assert.ok(wide <= 390, `the page is ${wide} px wide`);
         assert.equal(scrolled, 0);
+        assert.ok(size >= 16, `the input's text is ${size} px`);
       },
     },
+  ],
+  'pelmora, composed text': [
+    'pelmora',
+    [compose(['x', 'xy'], '2'), '{Enter}'],
+    [pelmoraPrompt + '2', area + '12.56636'],
+    0,
+  ],
+  // As many columns as fit, whatever the width.
+  'pelmora at several widths': [
+    'pelmora',
+    [
+      '1'.repeat(100),
+      async (page) => {
+        for (const width of [350, 517, 641, 733, 901]) {
+          await page.setViewport({ width, height: 700 });
+          await page.waitForFunction((wide) => window.innerWidth === wide, {}, width);
+          await assertDrawn(page, [pelmoraPrompt + '1'.repeat(100)]);
+        }
+      },
+      '{Backspace}'.repeat(100),
+      '2',
+      '{Enter}',
+    ],
+    [pelmoraPrompt + '2', area + '12.56636'],
+    0,
   ],
   // Ctrl+C copies the result selected on the screen.
   'pelmora, the result copied': [
@@ -226,15 +751,10 @@ const sessions = {
     0,
     {
       async check(page) {
-        await page.evaluate(() => {
-          document.addEventListener('copy', () => (window.copied = document.getSelection().toString()));
-        });
-        const line = await page.$('#screen > div:nth-child(2)');
+        const line = await page.$('#rows > div:nth-child(2)');
         await line.click({ count: 3 });
-        await page.keyboard.down('Control');
-        await page.keyboard.press('c', { commands: ['copy'] });
-        await page.keyboard.up('Control');
-        assert.equal((await page.evaluate(() => window.copied))?.trim(), area + '12.56636');
+        await copy(page);
+        assert.equal((await clipboard(page)).trim(), area + '12.56636');
       },
     },
   ],
@@ -255,6 +775,29 @@ const sessions = {
       },
     },
   ],
+  // A browser in Austrian German shows the page in German; the help says
+  // how the input ends, and the button for English is marked English.
+  'the page in German for de-AT': [
+    'pelmora',
+    [],
+    [pelmoraPrompt.trimEnd()],
+    null,
+    {
+      languages: ['de-AT', 'en'],
+      async check(page) {
+        const { lang, keys, button } = await page.evaluate(() => ({
+          lang: document.documentElement.lang,
+          keys: document.getElementById('keys').innerText,
+          button: document.getElementById('language').lang,
+        }));
+        assert.deepEqual([lang, button], ['de', 'en']);
+        assert.match(keys, /Strg\+Z beendet die Eingabe/);
+        await page.click('#language');
+        assert.equal(await page.$eval('#language', (element) => element.lang), 'de');
+        assert.match(await page.$eval('#keys', (element) => element.innerText), /Ctrl\+Z ends the input/);
+      },
+    },
+  ],
 };
 
 let site;
@@ -272,20 +815,16 @@ async function press(page, key) {
   const keys = key.split('+');
   const modifiers = keys.slice(0, -1);
   for (const modifier of modifiers) await page.keyboard.down(modifier);
-  await page.keyboard.press(keys[keys.length - 1]);
+  const last = keys[keys.length - 1];
+  // Chromium takes the editing commands of Ctrl+C and Ctrl+V from the test, not the keys.
+  const commands = { 'Control+c': ['copy'], 'Control+v': ['paste'], 'Shift+Insert': ['paste'] }[key];
+  await page.keyboard.press(last, commands ? { commands } : {});
   for (const modifier of modifiers.reverse()) await page.keyboard.up(modifier);
 }
 
-// The expected lines as the console's rows: each wrapped at its width.
-const asRows = (lines, cols) =>
-  lines.flatMap((line) => {
-    const rows = [];
-    for (let start = 0; start < Math.max(line.length, 1); start += cols) rows.push(line.slice(start, start + cols));
-    return rows.map((row) => row.replace(/ +$/, ''));
-  });
-
 for (const [name, [program, steps, expected, expectedStatus, options = {}]] of Object.entries(sessions)) {
-  test(name, async () => {
+  const browserName = chromium ? 'chromium' : 'firefox';
+  test(name, { skip: options.only && !options.only.includes(browserName) }, async () => {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     page.setDefaultTimeout(10_000);
@@ -296,13 +835,21 @@ for (const [name, [program, steps, expected, expectedStatus, options = {}]] of O
     if (options.failOnce) site.failOnce.add(`/programs/${program}.wasm`);
     try {
       if (options.viewport) await page.setViewport(options.viewport);
-      const address = options.opened === 'file' ? pathToFileURL(path.join(process.env.SITE, 'index.html')).href : site.url;
+      if (options.languages)
+        await page.evaluateOnNewDocument((languages) => {
+          Object.defineProperty(navigator, 'languages', { get: () => languages });
+          Object.defineProperty(navigator, 'language', { get: () => languages[0] });
+        }, options.languages);
+      if (options.beforeLoad) await page.evaluateOnNewDocument(options.beforeLoad);
+      const address =
+        options.opened === 'file' ? pathToFileURL(path.join(process.env.SITE, 'index.html')).href : site.url;
       await page.goto(`${address}#${program}`);
+      if (options.style) await page.addStyleTag({ content: options.style });
       // Typed once the program waits for input, as a user would.
       if (!options.typeAtOnce && prompts[program]) await waitForPrompt(program)(page);
       for (const step of steps) {
         if (typeof step === 'function') await step(page);
-        else if (step.startsWith('{')) await press(page, step.slice(1, -1));
+        else if (step.startsWith('{')) for (const key of step.match(/\{[^}]+\}/g)) await press(page, key.slice(1, -1));
         else await page.keyboard.type(step);
       }
       let status = null;
@@ -311,11 +858,10 @@ for (const [name, [program, steps, expected, expectedStatus, options = {}]] of O
         const element = await page.waitForSelector('#status[data-status]');
         status = Number(await element.evaluate((output) => output.dataset.status));
       }
-      const { rows, cols } = await page.evaluate(() => ({ rows: window.consoleView.rows(), cols: window.consoleView.cols }));
-      while (rows.length > 0 && rows[rows.length - 1] === '') rows.pop();
       fs.mkdirSync(process.env.SCREENSHOTS, { recursive: true });
       await page.screenshot({ path: path.join(process.env.SCREENSHOTS, `${name.replace(/\W+/g, '-')}.png`) });
-      assert.deepEqual(rows, asRows(expected, cols));
+      // 80 columns on a wide page, whatever its scroll bar; else as many as fit.
+      await assertDrawn(page, expected, options.viewport || options.style ? undefined : 80);
       assert.equal(status, expectedStatus);
       await options.check?.(page, site);
       assert.deepEqual(site.missing, []);
