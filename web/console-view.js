@@ -186,7 +186,7 @@ class ConsoleView {
     const paragraph = document.createElement('p');
     paragraph.textContent = text;
     this.spoken.append(paragraph);
-    setTimeout(() => paragraph.remove(), 3000);
+    setTimeout(() => paragraph.remove(), 2000);
   }
 
   // The input emptied, as for a new line.
@@ -262,8 +262,15 @@ class ConsoleView {
         event.preventDefault();
         action();
       } else if (ConsoleView.copies(event) && !document.getSelection().isCollapsed) {
-        // Copied from the screen, where the selection is, not from the empty input.
+        // Copied from the screen, where the selection is, not from the empty
+        // input; WebKit drops the selection as the input loses the focus.
+        event.preventDefault();
+        const selection = document.getSelection();
+        const selected = selection.getRangeAt(0).cloneRange();
         this.input.blur();
+        selection.removeAllRanges();
+        selection.addRange(selected);
+        document.execCommand('copy');
       } else if (ConsoleView.typesText(event) && !document.getSelection().isCollapsed) {
         // Text selected on the screen holds the caret: what is typed or
         // pasted goes to the console again.
