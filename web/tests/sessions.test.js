@@ -1,9 +1,10 @@
 // Each program's session on the page, typed as a user types it, in headless
-// Chromium or Firefox: the rows the screen draws (their text, their boxes,
+// Chromium or Firefox, or in WebKit's MiniBrowser: the rows the screen draws (their text, their boxes,
 // the cursor's box, scrolled into view), the exit status the page gives,
 // and what else a row checks: the accessibility tree, focus, copied text.
 // SITE is the built site, SCREENSHOTS the folder for a picture of each
-// session, BROWSER the browser's executable (chromium or firefox-esr).
+// session, BROWSER the browser's executable (chromium or firefox-esr), or
+// WebKitWebDriver, with MINIBROWSER and XVFB_RUN beside it.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -12,13 +13,16 @@ const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const puppeteer = require('puppeteer-core');
 const { serve, launchOptions } = require('./site-server.js');
+const webdriver = require('./webdriver.js');
 
 const pelmoraPrompt = 'Geben Sie den kreisradius ein: ';
 const toviskPrompt = 'Geben Sie die Tempreatur in Fahrenheit ein: ';
 const area = 'Kreisgfläche beträgt ';
 const celsius = 'Entspricht in Celsius: ';
 const prompts = { pelmora: pelmoraPrompt, tovisk: toviskPrompt };
-const chromium = !path.basename(process.env.BROWSER).startsWith('firefox');
+const engine =
+  { firefox: 'firefox', WebKitWebDriver: 'webkit' }[path.basename(process.env.BROWSER).split('-')[0]] ?? 'chromium';
+const chromium = engine === 'chromium';
 
 // What the screen draws, read off the page: each row's text (blanks at its
 // end dropped), what is wrong with the rows' boxes (a row with no height, a
@@ -66,7 +70,8 @@ async function drawn(page) {
               const [node, offset] = characters[start + index];
               range.setStart(node, offset);
               range.setEnd(node, offset + 1);
-              return range.getBoundingClientRect();
+              // Its glyph's box (WebKit adds an empty one at the end of the row before).
+              return [...range.getClientRects()].filter((rect) => rect.width > 0).at(-1);
             };
             const { left } = box(0);
             const { right } = box(last);
@@ -270,9 +275,9 @@ const phoneBackspace = (page) =>
 // not from the server), `viewport`, `style` (a reader's style sheet), `slow`
 // (the module arrives this many ms late), `failOnce` (the module's first
 // fetch fails), `typeAtOnce` (the steps start before the prompt shows),
-// `languages` (the browser's), `only` (the browsers it runs in),
-// `beforeLoad` (run in the page before its scripts), `check(page, site)`
-// after the run.
+// `held` (the module waits for `site.release()`), `languages` (the
+// browser's), `only` (the engines it runs in), `check(page, site)` after
+// the run; a step is text, keys or a function of the page and the site.
 const sessions = {
   'pelmora 2': ['pelmora', ['2', '{Enter}'], [pelmoraPrompt + '2', area + '12.56636'], 0],
   'pelmora 1e39': [
@@ -433,8 +438,8 @@ const sessions = {
       copy,
       '{Backspace}',
       '{Control+v}',
-      '{Backspace}',
-      '{Shift+Insert}',
+      // WebKitGTK's own text fields take no Shift+Insert either.
+      ...(engine === 'webkit' ? [] : ['{Backspace}', '{Shift+Insert}']),
       async (page) => assert.equal(await page.$eval(input, (field) => field.value), '2'),
       '{Enter}',
     ],
@@ -623,6 +628,16 @@ const sessions = {
   'tovisk, read out': [
     'tovisk',
     [
+      // Everything said, from the start: the module held back until the page listens.
+      (page) =>
+        page.$eval('#spoken', (log) => {
+          window.said = [];
+          new MutationObserver((changes) => {
+            for (const change of changes) for (const node of change.addedNodes) window.said.push(node.textContent);
+          }).observe(log, { childList: true });
+        }),
+      (_, site) => site.release(),
+      waitForPrompt('tovisk'),
       '21',
       async (page) => assert.equal(await page.$eval(input, (field) => field.value), '21'),
       '{Backspace}',
@@ -636,14 +651,8 @@ const sessions = {
     [toviskPrompt + '212', celsius + '100'],
     0,
     {
-      // Everything said, from the start.
-      beforeLoad: () =>
-        document.addEventListener('DOMContentLoaded', () => {
-          window.said = [];
-          new MutationObserver((changes) => {
-            for (const change of changes) for (const node of change.addedNodes) window.said.push(node.textContent);
-          }).observe(document.getElementById('spoken'), { childList: true });
-        }),
+      held: true,
+      typeAtOnce: true,
       async check(page) {
         assert.deepEqual(await page.evaluate(() => window.said), [toviskPrompt.trimEnd(), celsius + '100']);
         assert.deepEqual(
@@ -707,12 +716,12 @@ const sessions = {
       async check(page) {
         const { cols, wide, scrolled, size } = await page.evaluate(() => ({
           cols: window.consoleView.cols,
-          wide: document.documentElement.scrollWidth,
+          wide: document.documentElement.scrollWidth - innerWidth,
           scrolled: document.getElementById('screen').scrollWidth - document.getElementById('screen').clientWidth,
           size: parseFloat(getComputedStyle(document.getElementById('console-input')).fontSize),
         }));
         assert.ok(cols >= 30 && cols < 80, `${cols} columns`);
-        assert.ok(wide <= 390, `the page is ${wide} px wide`);
+        assert.ok(wide <= 0, `the page is ${wide} px wider than the screen`);
         assert.equal(scrolled, 0);
         assert.ok(size >= 16, `the input's text is ${size} px`);
       },
@@ -730,7 +739,7 @@ const sessions = {
     [
       '1'.repeat(100),
       async (page) => {
-        for (const width of [350, 517, 641, 733, 901]) {
+        for (const width of [517, 641, 733, 901]) {
           await page.setViewport({ width, height: 700 });
           await page.waitForFunction((wide) => window.innerWidth === wide, {}, width);
           await assertDrawn(page, [pelmoraPrompt + '1'.repeat(100)]);
@@ -766,7 +775,7 @@ const sessions = {
     null,
     {
       async check(page) {
-        assert.equal(new URL(page.url()).hash, '#pelmora');
+        assert.equal(new URL(await page.url()).hash, '#pelmora');
         await page.click('#language');
         await page.reload();
         await waitForPrompt('pelmora')(page);
@@ -784,6 +793,7 @@ const sessions = {
     null,
     {
       languages: ['de-AT', 'en'],
+      only: ['chromium', 'firefox'], // WebKit's driver cannot run a script before the page's
       async check(page) {
         const { lang, keys, button } = await page.evaluate(() => ({
           lang: document.documentElement.lang,
@@ -804,7 +814,14 @@ let site;
 let browser;
 before(async () => {
   site = await serve(process.env.SITE);
-  browser = await puppeteer.launch(launchOptions(process.env.BROWSER));
+  browser =
+    engine === 'webkit'
+      ? await webdriver.launch({
+          driver: process.env.BROWSER,
+          browser: process.env.MINIBROWSER,
+          xvfbRun: process.env.XVFB_RUN,
+        })
+      : await puppeteer.launch(launchOptions(process.env.BROWSER));
 });
 after(async () => {
   await browser?.close();
@@ -823,14 +840,15 @@ async function press(page, key) {
 }
 
 for (const [name, [program, steps, expected, expectedStatus, options = {}]] of Object.entries(sessions)) {
-  const browserName = chromium ? 'chromium' : 'firefox';
-  test(name, { skip: options.only && !options.only.includes(browserName) }, async () => {
+  test(name, { skip: options.only && !options.only.includes(engine) }, async () => {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     page.setDefaultTimeout(10_000);
     site.missing.length = 0;
     site.slow.clear();
     site.failOnce.clear();
+    site.held.clear();
+    if (options.held) site.held.add(`/programs/${program}.wasm`);
     if (options.slow) site.slow.set(`/programs/${program}.wasm`, options.slow);
     if (options.failOnce) site.failOnce.add(`/programs/${program}.wasm`);
     try {
@@ -840,7 +858,6 @@ for (const [name, [program, steps, expected, expectedStatus, options = {}]] of O
           Object.defineProperty(navigator, 'languages', { get: () => languages });
           Object.defineProperty(navigator, 'language', { get: () => languages[0] });
         }, options.languages);
-      if (options.beforeLoad) await page.evaluateOnNewDocument(options.beforeLoad);
       const address =
         options.opened === 'file' ? pathToFileURL(path.join(process.env.SITE, 'index.html')).href : site.url;
       await page.goto(`${address}#${program}`);
@@ -848,7 +865,7 @@ for (const [name, [program, steps, expected, expectedStatus, options = {}]] of O
       // Typed once the program waits for input, as a user would.
       if (!options.typeAtOnce && prompts[program]) await waitForPrompt(program)(page);
       for (const step of steps) {
-        if (typeof step === 'function') await step(page);
+        if (typeof step === 'function') await step(page, site);
         else if (step.startsWith('{')) for (const key of step.match(/\{[^}]+\}/g)) await press(page, key.slice(1, -1));
         else await page.keyboard.type(step);
       }

@@ -1,7 +1,8 @@
 // A static file server for the built site on a free loopback port, for the
 // tests and the benchmarks; nothing of it runs on the page. A test can make
-// a file slow (`slow.set(path, ms)`) or fail once (`failOnce.add(path)`),
-// and reads what was asked for and not found in `missing`.
+// a file slow (`slow.set(path, ms)`), fail once (`failOnce.add(path)`) or
+// wait until it is let go (`held.add(path)`, then `release()`), and reads
+// what was asked for and not found in `missing`.
 'use strict';
 const http = require('node:http');
 const fs = require('node:fs');
@@ -17,7 +18,13 @@ const types = {
 // Resolves to { url, close(), slow, failOnce, missing } once the server listens.
 function serve(folder) {
   const root = path.resolve(folder);
-  const site = { slow: new Map(), failOnce: new Set(), missing: [] };
+  const site = { slow: new Map(), failOnce: new Set(), held: new Set(), missing: [] };
+  let waiting = [];
+  site.release = () => {
+    site.held.clear();
+    for (const answer of waiting) answer();
+    waiting = [];
+  };
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = path.join(root, name.endsWith('/') ? `${name}index.html` : name);
@@ -35,10 +42,16 @@ function serve(folder) {
         response.writeHead(404).end();
         return;
       }
-      setTimeout(() => {
-        response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
-        response.end(bytes);
-      }, site.slow.get(name) ?? 0);
+      const answer = () =>
+        setTimeout(
+          () => {
+            response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
+            response.end(bytes);
+          },
+          site.slow.get(name) ?? 0,
+        );
+      if (site.held.has(name)) waiting.push(answer);
+      else answer();
     });
   });
   return new Promise((resolve) => {
