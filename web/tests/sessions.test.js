@@ -237,23 +237,31 @@ async function spokenTexts(page) {
 // The style of WCAG 2.1's text spacing, as a reader's own style sheet puts it.
 const textSpacing = `* { line-height: 1.5 !important; letter-spacing: .12em !important; word-spacing: .16em !important; }
 p { margin-bottom: 2em !important; }`;
-// A phone's keyboard: text composed, then given; Backspace as an input event.
-const compose = (steps, text) => (page) =>
+// A phone's keyboard or an input method: text being composed (each step
+// shown in the input, as such a keyboard shows it), then given; Backspace as
+// an input event.
+const composing = (steps) => (page) =>
   page.$eval(
     input,
-    (element, steps, text) => {
+    (element, steps) => {
+      window.composedOn = element.value;
       element.dispatchEvent(new CompositionEvent('compositionstart', { data: '' }));
       for (const step of steps) {
-        element.value += step;
+        element.value = window.composedOn + step;
         element.dispatchEvent(
           new InputEvent('input', { data: step, inputType: 'insertCompositionText', isComposing: true }),
         );
-        element.value = element.value.slice(0, -step.length);
       }
-      element.value += text;
-      element.dispatchEvent(new CompositionEvent('compositionend', { data: text }));
     },
     steps,
+  );
+const composed = (text) => (page) =>
+  page.$eval(
+    input,
+    (element, text) => {
+      element.value = window.composedOn + text;
+      element.dispatchEvent(new CompositionEvent('compositionend', { data: text }));
+    },
     text,
   );
 const phoneBackspace = (page) =>
@@ -346,7 +354,7 @@ const sessions = {
   // The line wraps at the console's width; Backspace goes back into the row above.
   'pelmora, Backspace across rows': [
     'pelmora',
-    ['1'.repeat(50), '{Backspace}', '{Backspace}', '{Backspace}', 'e-40', '{Enter}'],
+    ['1'.repeat(50), '{Backspace}{Backspace}{Backspace}', drawnNow([pelmoraPrompt + '1'.repeat(47)]), 'e-40', '{Enter}'],
     [pelmoraPrompt + '1'.repeat(47) + 'e-40', area + '3.878506e+12'],
     0,
   ],
@@ -587,7 +595,6 @@ const sessions = {
           document.getElementById('console-input').focus();
           document.getSelection().selectAllChildren(document.querySelector('#rows > div'));
         }),
-      copy,
       '212',
       '{Enter}',
     ],
@@ -708,7 +715,16 @@ const sessions = {
   // Backspace and composed text taken, and no zoom into the input.
   'pelmora on a phone': [
     'pelmora',
-    ['23', phoneBackspace, compose(['x', 'xy'], '5'), phoneBackspace, compose(['a'], ''), '{Enter}'],
+    [
+      '23',
+      phoneBackspace,
+      composing(['x', 'xy']),
+      composed('5'),
+      phoneBackspace,
+      composing(['a']),
+      composed(''),
+      '{Enter}',
+    ],
     [pelmoraPrompt + '2', area + '12.56636'],
     0,
     {
@@ -729,7 +745,7 @@ const sessions = {
   ],
   'pelmora, composed text': [
     'pelmora',
-    [compose(['x', 'xy'], '2'), '{Enter}'],
+    [composing(['x', 'xy']), drawnNow([pelmoraPrompt]), composed('2'), drawnNow([pelmoraPrompt + '2']), '{Enter}'],
     [pelmoraPrompt + '2', area + '12.56636'],
     0,
   ],

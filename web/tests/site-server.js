@@ -97,6 +97,8 @@ function launchOptions(executable) {
       'app.update.enabled': false,
       'browser.safebrowsing.malware.enabled': false,
       'browser.safebrowsing.phishing.enabled': false,
+      // Scroll bars that take room, as on most desktops, not drawn over the page.
+      'widget.gtk.overlay-scrollbars.enabled': false,
     },
   };
 }
