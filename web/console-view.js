@@ -3,7 +3,7 @@
 // width holds. Keys come in through a text area inside the screen, which
 // holds the line being typed for a screen reader to review; what programs
 // write is read out once through a live region, which then lets it go.
-// Defines ConsoleView. Uses ConsoleGrid, LineDiscipline's actions.
+// Defines ConsoleView. Uses ConsoleGrid, LineDiscipline's actions and characters.
 'use strict';
 
 class ConsoleView {
@@ -68,11 +68,7 @@ class ConsoleView {
     this.schedule();
   }
 
-  // The screen's rows as text, blanks at their ends dropped.
-  rows() {
-    return this.grid.rows();
-  }
-
+  // The columns the screen holds now.
   get cols() {
     return this.grid.cols;
   }
@@ -245,14 +241,12 @@ class ConsoleView {
   key(action, shown = '') {
     if (action === LineDiscipline.enter) this.clear();
     else if (action === LineDiscipline.erase) {
-      const characters = [...ConsoleView.characters.segment(this.input.value)];
+      const characters = LineDiscipline.characters(this.input.value);
       this.input.value = this.input.value.slice(0, characters.at(-1)?.index ?? 0);
     } else this.input.value += shown;
     this.typed = this.input.value;
     this.onInput(action);
   }
-
-  static characters = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
 
   listen() {
     this.input.addEventListener('keydown', (event) => {
@@ -319,11 +313,11 @@ class ConsoleView {
   take() {
     const now = this.input.value;
     let same = 0;
-    for (const { index } of ConsoleView.characters.segment(this.typed)) {
+    for (const { index } of LineDiscipline.characters(this.typed)) {
       if (now.startsWith(this.typed.slice(0, index))) same = index;
     }
     if (now.startsWith(this.typed)) same = this.typed.length;
-    const takenBack = [...ConsoleView.characters.segment(this.typed.slice(same))].length;
+    const takenBack = LineDiscipline.characters(this.typed.slice(same)).length;
     for (let i = 0; i < takenBack; i++) this.onInput(LineDiscipline.erase);
     this.typed = now;
     this.type(now.slice(same));

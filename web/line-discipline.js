@@ -69,7 +69,7 @@ class LineDiscipline {
     // ^Z stands apart: nothing joins it.
     const last = this.line.at(-1)?.byte >= 32 ? this.line.at(-1) : undefined;
     const joined = (last?.text ?? '') + text.replace(/[\0-\x1f\x7f]/g, ''); // control characters do nothing
-    const characters = [...LineDiscipline.characters.segment(joined)].map(({ segment }) => segment);
+    const characters = LineDiscipline.characters(joined).map(({ segment }) => segment);
     if (last && characters[0] !== last.text) {
       const byte = LineDiscipline.byteOf(characters[0]);
       if (byte === last.byte) last.text = characters[0];
@@ -91,7 +91,12 @@ class LineDiscipline {
     return shown === '' ? null : CodePage437.byteOf(shown);
   }
 
-  static characters = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+  // The characters of `text` as a person sees them (grapheme clusters), each
+  // { segment, index }; the segmenter made at the first key, not as the page loads.
+  static characters(text) {
+    LineDiscipline.segmenter ??= new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+    return [...LineDiscipline.segmenter.segment(text)];
+  }
 
   put(character) {
     // A control byte echoes as ^ and its letter, as the console shows it.

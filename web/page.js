@@ -101,7 +101,7 @@
     spoken: document.getElementById('spoken'),
     onInput: (data) => input?.type(data),
   });
-  window.consoleView = view; // for the tests, which check the grid's rules on it
+  window.consoleView = view; // for the tests, which check its rule for the columns
 
   function label() {
     const w = words[language];
