@@ -39,6 +39,7 @@ class ConsoleView {
   }
 
   reset() {
+    this.input.disabled = false;
     this.grid.reset();
     this.shownDropped = 0;
     this.cursorShown = true;
@@ -50,9 +51,11 @@ class ConsoleView {
     this.schedule();
   }
 
-  // No program reads any more: the cursor goes.
+  // No program will read: the cursor goes, and the input takes no keys (nor
+  // the focus, which a late autofocus would give it).
   stop() {
     this.cursorShown = false;
+    this.input.disabled = true;
     this.schedule();
   }
 
