@@ -283,7 +283,7 @@ const phoneBackspace = (page) =>
 // not from the server), `viewport`, `style` (a reader's style sheet), `slow`
 // (the module arrives this many ms late), `failOnce` (the module's first
 // fetch fails), `typeAtOnce` (the steps start before the prompt shows),
-// `held` (the module waits for `site.release()`), `languages` (the
+// `held` (the program whose module waits for `site.release()`), `languages` (the
 // browser's), `only` (the engines it runs in), `check(page, site)` after
 // the run; a step is text, keys or a function of the page and the site.
 const sessions = {
@@ -354,7 +354,13 @@ const sessions = {
   // The line wraps at the console's width; Backspace goes back into the row above.
   'pelmora, Backspace across rows': [
     'pelmora',
-    ['1'.repeat(50), '{Backspace}{Backspace}{Backspace}', drawnNow([pelmoraPrompt + '1'.repeat(47)]), 'e-40', '{Enter}'],
+    [
+      '1'.repeat(50),
+      '{Backspace}{Backspace}{Backspace}',
+      drawnNow([pelmoraPrompt + '1'.repeat(47)]),
+      'e-40',
+      '{Enter}',
+    ],
     [pelmoraPrompt + '1'.repeat(47) + 'e-40', area + '3.878506e+12'],
     0,
   ],
@@ -522,6 +528,24 @@ const sessions = {
     0,
     { failOnce: true, typeAtOnce: true },
   ],
+  // A program chosen while another loads: only the one chosen last runs,
+  // however the loads end (both runs of tovisk wait for its one module).
+  'tovisk chosen again while it loads': [
+    'pelmora',
+    [
+      click('[data-program="tovisk"]'),
+      click('[data-program="pelmora"]'),
+      waitForPrompt('pelmora'),
+      click('[data-program="tovisk"]'),
+      (_, site) => site.release(),
+      waitForPrompt('tovisk'),
+      '212',
+      '{Enter}',
+    ],
+    [toviskPrompt + '212', celsius + '100'],
+    0,
+    { held: 'tovisk' },
+  ],
   // Tab and Shift+Tab leave the console: to brisolt's button, and back.
   'keyboard alone, out of the console and back': [
     'pelmora',
@@ -658,7 +682,7 @@ const sessions = {
     [toviskPrompt + '212', celsius + '100'],
     0,
     {
-      held: true,
+      held: 'tovisk',
       typeAtOnce: true,
       async check(page) {
         assert.deepEqual(await page.evaluate(() => window.said), [toviskPrompt.trimEnd(), celsius + '100']);
@@ -864,7 +888,7 @@ for (const [name, [program, steps, expected, expectedStatus, options = {}]] of O
     site.slow.clear();
     site.failOnce.clear();
     site.held.clear();
-    if (options.held) site.held.add(`/programs/${program}.wasm`);
+    if (options.held) site.held.add(`/programs/${options.held}.wasm`);
     if (options.slow) site.slow.set(`/programs/${program}.wasm`, options.slow);
     if (options.failOnce) site.failOnce.add(`/programs/${program}.wasm`);
     try {
