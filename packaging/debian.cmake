@@ -16,7 +16,7 @@ set(CONSOLE_PROGRAMS_MAINTAINER "The console programs authors <maintainers@users
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${package_name})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "four German console programs, exact to the byte")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "German console programs, exact to the byte")
 # The description's list of the programs, a line each as Debian shows them.
 console_program_lines(CONSOLE_PROGRAM_LINES " * " "" 1)
 configure_file(description ${CMAKE_CURRENT_BINARY_DIR}/description @ONLY)

@@ -1,4 +1,4 @@
-# What a Linux build releases: the four programs and their manual pages, with
+# What a Linux build releases: the programs and their manual pages, with
 # the copyright and changelog, as an archive of the install tree
 # (make-tarball) and as a Debian package (debian.cmake), and their tests.
 find_program(GZIP_EXECUTABLE gzip REQUIRED)

@@ -1,4 +1,4 @@
-# What a WASI build releases: the four modules with their manual pages as a
+# What a WASI build releases: the programs' modules with their manual pages as a
 # ZIP for WASI runtimes, and the web page as a ZIP; and their tests, the
 # modules under Node over the table of cases, the page in Chromium.
 set(artefact_inputs web_page)

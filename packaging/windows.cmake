@@ -1,4 +1,4 @@
-# What a Windows user gets: the four .exe files at the top of a folder with
+# What a Windows user gets: the programs' .exe files at the top of a folder with
 # LICENSE.txt and README.txt (CR LF line ends, as Notepad wants them) and the
 # manual pages as HTML in doc/ (man/), as a ZIP and as an installer (MSI),
 # and their tests under Wine.

@@ -8,7 +8,7 @@
 (() => {
   const words = {
     en: {
-      title: 'Four console programs',
+      title: 'Console programs',
       language: 'Deutsch',
       again: 'Run again',
       keys: 'Type in the console; Enter hands the line over, Ctrl+Z ends the input. PageUp and PageDown scroll, Ctrl+A selects all, Ctrl+C copies what is selected. Tab leaves the console, Shift+Tab goes back.',
@@ -21,7 +21,7 @@
       failed: (error) => `${program} could not be started: ${error}`,
     },
     de: {
-      title: 'Vier Konsolenprogramme',
+      title: 'Konsolenprogramme',
       language: 'English',
       again: 'Noch einmal',
       keys: 'In die Konsole tippen; Enter übergibt die Zeile, Strg+Z beendet die Eingabe. Bild↑ und Bild↓ blättern, Strg+A markiert alles, Strg+C kopiert, was markiert ist. Tab verlässt die Konsole, Umschalt+Tab geht zurück.',
