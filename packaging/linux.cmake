@@ -12,8 +12,20 @@ add_custom_command(
 add_custom_target(package_changelog ALL DEPENDS changelog.gz)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${doc_dir})
 set(artefact_inputs package_changelog)
-# The archive's README, with the list of the programs.
+# The archive's README, with the list of the programs and what they need to
+# run: a build linked dynamically needs its C library besides the kernel.
 console_program_lines(CONSOLE_PROGRAM_LINES "" "" 3)
+if(programs_linked_statically)
+  string(CONCAT CONSOLE_PROGRAMS_NEED "The programs are linked statically and need nothing but the kernel: run them\n"
+                                      "from bin/ as they are, for instance")
+elseif(CONSOLE_PROGRAMS_ON_MUSL)
+  string(CONCAT CONSOLE_PROGRAMS_NEED "The programs are linked dynamically with musl, which they need besides the\n"
+                                      "kernel (Debian's package musl): run them from bin/, for instance")
+else()
+  string(CONCAT CONSOLE_PROGRAMS_NEED "The programs are linked dynamically with the C library of the system they\n"
+                                      "were built on, which they need besides the kernel: run them from bin/, for\n"
+                                      "instance")
+endif()
 configure_file(linux/README ${CMAKE_CURRENT_BINARY_DIR}/linux/README @ONLY)
 
 if(CONSOLE_PROGRAMS_PACKAGE_TESTS)
