@@ -24,7 +24,7 @@
       title: 'Konsolenprogramme',
       language: 'English',
       again: 'Noch einmal',
-      keys: 'In die Konsole tippen; Enter übergibt die Zeile, Strg+Z beendet die Eingabe. Bild↑ und Bild↓ blättern, Strg+A markiert alles, Strg+C kopiert, was markiert ist. Tab verlässt die Konsole, Umschalt+Tab geht zurück.',
+      keys: 'In die Konsole tippen; die Eingabetaste übergibt die Zeile, Strg+Z beendet die Eingabe. Bild↑ und Bild↓ blättern, Strg+A markiert alles, Strg+C kopiert, was markiert ist. Tab verlässt die Konsole, Umschalt+Tab geht zurück.',
       programs: 'Programme',
       screen: 'Konsolenbildschirm',
       input: 'Konsoleneingabe',
