@@ -10,7 +10,8 @@
 #     ... ${console_program_en_${program}} ... ${console_program_de_${program}} ...
 #   endforeach()
 #
-# A new program is its folder, its two manual pages, a row here and its test rows.
+# A new program is its folder, its two manual pages, a row here and its rows
+# of cases in tests/program-cases.tsv.
 
 set(console_programs "")
 
@@ -76,4 +77,45 @@ function(console_program_lines variable prefix suffix gap)
   endforeach()
   list(JOIN lines "\n" text)
   set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Fails unless FILE (tests/program-cases.tsv) holds a well-formed row of cases
+# for every program here and rows for no other: the tests that run whole
+# programs take their cases from it, and a program without them would pass
+# them untested.
+function(check_program_cases file)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(STRINGS ${file} lines ENCODING UTF-8)
+  set(without_cases ${console_programs})
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^#" OR line STREQUAL "")
+      continue()
+    endif()
+    string(REPLACE "\t" ";" fields "${line}")
+    list(LENGTH fields count)
+    set(fault "")
+    if(NOT count EQUAL 6)
+      set(fault "it has ${count} fields, not 6")
+    else()
+      list(GET fields 0 program)
+      list(GET fields 5 status)
+      string(REGEX REPLACE "\\\\([rnt\\\\]|x[0-9A-Fa-f][0-9A-Fa-f])" "" unescaped "${line}")
+      if(NOT program IN_LIST console_programs)
+        set(fault "${program} is no program of cmake/programs.cmake")
+      elseif(NOT status MATCHES "^[0-9]+$")
+        set(fault "its exit status is no number")
+      elseif(unescaped MATCHES "\\\\")
+        set(fault "a \\ starts none of \\r \\n \\t \\\\ \\xHH")
+      endif()
+      list(REMOVE_ITEM without_cases ${program})
+    endif()
+    if(fault)
+      message(FATAL_ERROR "${file}: the row \"${line}\" is wrong: ${fault}")
+    endif()
+  endforeach()
+  if(without_cases)
+    list(JOIN without_cases ", " names)
+    message(FATAL_ERROR "${file} has no cases of ${names}: every program of cmake/programs.cmake needs rows there, "
+                        "its standard input, output and error and its exit status")
+  endif()
 endfunction()

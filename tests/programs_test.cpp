@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "child_process.h"
+#include "program_cases_data.h"
 #include "tests/support/dialogues.h"
+#include "tests/support/program_cases.h"
 
 namespace {
 
@@ -140,34 +142,79 @@ std::string prompt_of(const std::string& program) {
     return "";
 }
 
-struct Expected {
-    const char* program;
-    std::string input;
-    std::string output;
+using program_cases::Case;
+
+const std::vector<Case> all_cases = program_cases::parse(program_cases_text);
+
+struct Program {
+    const char* name;
+    const char* path;
 };
+constexpr Program programs[] = {PROGRAM_PATHS};
+
+const char* path_of(const std::string& name) {
+    for (const Program& program : programs)
+        if (name == program.name) return program.path;
+    return nullptr;
+}
+
+// Each program's first case, its plainest run.
+std::vector<Case> first_cases() {
+    std::vector<Case> firsts;
+    for (const Program& program : programs)
+        for (const Case& c : all_cases)
+            if (c.program == program.name) {
+                firsts.push_back(c);
+                break;
+            }
+    return firsts;
+}
+
+// The file of cases holds rows of the form every reader takes, each of a
+// program of the table, and rows for every program there.
+TEST(ProgramCases, EveryProgramHasCasesAndEveryRowIsWellFormed) {
+    for (const Case& c : all_cases) {
+        EXPECT_TRUE(c.well_formed) << c.program;
+        EXPECT_NE(path_of(c.program), nullptr) << c.program;
+    }
+    for (const Program& program : programs)
+        EXPECT_TRUE(std::any_of(all_cases.begin(), all_cases.end(),
+                                [&](const Case& c) { return c.program == program.name; }))
+            << program.name << " has no cases";
+}
+
+// Every case, its input from a file and from a pipe: exactly the bytes of
+// its standard output and error, and its exit status.
+TEST(ProgramCases, EachRunGivesItsExactBytesAndStatus) {
+    for (const Case& c : all_cases) {
+        const char* program = path_of(c.program);
+        if (program == nullptr) continue;
+        for (Kind input : {Kind::file, Kind::pipe}) {
+            SCOPED_TRACE(c.program + " with " + testing::PrintToString(c.input) + " from " + name_of(input));
+            const auto result = child_process::run({program}, input, Kind::pipe, c.input);
+            EXPECT_EQ(result.out, c.prompt + c.output);
+            EXPECT_EQ(result.err, c.error);
+            EXPECT_EQ(result.status, c.status);
+        }
+    }
+}
 
 // Every program, on every kind of standard output: the same bytes where they
-// can be read, nothing on standard error, and a normal end even where the
-// writes fail.
+// can be read, and the same end even where the writes fail.
 TEST(Programs, WriteTheirExactBytesWhereverOutputGoes) {
-    const Expected cases[] = {
-        {QUANDEL, "", "var1+10 ist 30"},
-        {BRISOLT, "", "A\tB\r\n"},
-        {TOVISK, "212\n", tovisk_prompt + tovisk_label + "100\r\n"},
-        {PELMORA, "2\n", pelmora_prompt + pelmora_label + "12.56636\r\n"},
-    };
-    for (const Expected& c : cases) {
+    for (const Case& c : first_cases()) {
+        const char* program = path_of(c.program);
         for (Kind output : {Kind::file, Kind::pipe, Kind::terminal, Kind::null_device, Kind::full_device,
                             Kind::closed_pipe}) {
             const Kind input = output == Kind::terminal ? Kind::terminal : Kind::pipe;
-            const auto result = child_process::run({c.program}, input, output, keys_for(c.input, input));
+            const auto result = child_process::run({program}, input, output, keys_for(c.input, input));
             const bool readable = output == Kind::file || output == Kind::pipe || output == Kind::terminal;
-            SCOPED_TRACE(std::string(c.program) + " to " + name_of(output));
+            SCOPED_TRACE(c.program + " to " + name_of(output));
             const Seen out =
-                seen_on(output, prompt_of(c.program), c.input, result.out, readable ? c.output : "");
+                seen_on(output, c.prompt, c.input, result.out, readable ? c.prompt + c.output : "");
             EXPECT_EQ(out.actual, out.expected);
-            EXPECT_EQ(result.err, "");
-            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.err, c.error);
+            EXPECT_EQ(result.status, c.status);
         }
     }
 }
@@ -175,18 +222,15 @@ TEST(Programs, WriteTheirExactBytesWhereverOutputGoes) {
 // Neither the command line nor the environment changes a byte: not words that
 // look like options or numbers, not a locale, a time zone or a terminal width.
 TEST(Programs, HeedNeitherArgumentsNorTheEnvironment) {
-    const struct {
-        const char* program;
-        std::string input;
-    } cases[] = {{QUANDEL, ""}, {BRISOLT, ""}, {TOVISK, "212\n"}, {PELMORA, "2\n"}};
-    for (const auto& c : cases) {
+    for (const Case& c : first_cases()) {
         SCOPED_TRACE(c.program);
-        const auto plain = child_process::run({c.program}, Kind::pipe, Kind::pipe, c.input);
+        const char* program = path_of(c.program);
+        const auto plain = child_process::run({program}, Kind::pipe, Kind::pipe, c.input);
         child_process::Setting altered = child_process::plain(Kind::pipe, Kind::pipe);
         altered.environment = {"LC_ALL=de_DE.UTF-8", "LANG=de_DE.UTF-8",  "TZ=UTC-14", "COLUMNS=20",
                                "TERM=dumb",          "POSIXLY_CORRECT=1", "LINES=3"};
         const auto with_both =
-            child_process::run({c.program, "1e39", "-h", "--version", "5", ""}, altered, c.input);
+            child_process::run({program, "1e39", "-h", "--version", "5", ""}, altered, c.input);
         EXPECT_EQ(with_both.out, plain.out);
         EXPECT_EQ(with_both.err, plain.err);
         EXPECT_EQ(with_both.status, plain.status);
