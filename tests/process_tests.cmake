@@ -17,6 +17,7 @@ file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/launcher/launcher.h
 # The programs' cases, the file's text as it is, and each program's path by
 # its name, for the tests that run every case.
 file(READ ${process_tests_dir}/program-cases.tsv program_cases_text)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${process_tests_dir}/program-cases.tsv)
 set(program_paths "")
 foreach(program IN LISTS console_programs)
   string(APPEND program_paths "{\"${program}\", \"$<TARGET_FILE:${program}>\"}, ")
