@@ -14,12 +14,14 @@ const { pathToFileURL } = require('node:url');
 const puppeteer = require('puppeteer-core');
 const { serve, launchOptions } = require('./site-server.js');
 const webdriver = require('./webdriver.js');
+const { programCases, shown } = require('./program-cases.js');
 
-const pelmoraPrompt = 'Geben Sie den kreisradius ein: ';
-const toviskPrompt = 'Geben Sie die Tempreatur in Fahrenheit ein: ';
+// Each program's prompt, as its cases give it.
+const prompts = Object.fromEntries(programCases.filter((c) => c.prompt).map((c) => [c.program, shown(c.prompt)[0]]));
+const pelmoraPrompt = prompts.pelmora;
+const toviskPrompt = prompts.tovisk;
 const area = 'Kreisgfläche beträgt ';
 const celsius = 'Entspricht in Celsius: ';
-const prompts = { pelmora: pelmoraPrompt, tovisk: toviskPrompt };
 const engine =
   { firefox: 'firefox', WebKitWebDriver: 'webkit' }[path.basename(process.env.BROWSER).split('-')[0]] ?? 'chromium';
 const chromium = engine === 'chromium';
@@ -286,15 +288,26 @@ const phoneBackspace = (page) =>
 // `held` (the program whose module waits for `site.release()`), `languages` (the
 // browser's), `only` (the engines it runs in), `check(page, site)` after
 // the run; a step is text, keys or a function of the page and the site.
+// First the rows of tests/program-cases.tsv the console can take: a program
+// that reads nothing run without keys, one that asks given its input where
+// that is one line of plain characters, typed with Enter and echoed after
+// the prompt.
+const caseSessions = {};
+for (const c of programCases) {
+  const typed = c.prompt === '' ? '' : /^[ -z|~]+\n$/.test(c.input) ? c.input.slice(0, -1) : null;
+  if (typed === null) continue;
+  const name = `${c.program} ${typed}`.trim();
+  const steps = typed ? [typed, '{Enter}'] : [];
+  const lines = shown(c.prompt + (typed ? `${typed}\r\n` : '') + c.output + c.error);
+  caseSessions[name in caseSessions ? `${name}, case ${Object.keys(caseSessions).length + 1}` : name] = [
+    c.program,
+    steps,
+    lines,
+    c.status,
+  ];
+}
 const sessions = {
-  'pelmora 2': ['pelmora', ['2', '{Enter}'], [pelmoraPrompt + '2', area + '12.56636'], 0],
-  'pelmora 1e39': [
-    'pelmora',
-    ['1e39', '{Enter}'],
-    [pelmoraPrompt + '1e39', 'Floating point error: Overflow.', 'Abnormal program termination'],
-    3,
-  ],
-  'tovisk 212': ['tovisk', ['212', '{Enter}'], [toviskPrompt + '212', celsius + '100'], 0],
+  ...caseSessions,
   'tovisk, Backspace': [
     'tovisk',
     ['2134', '{Backspace}', '{Backspace}', '2', '{Enter}'],
@@ -460,8 +473,6 @@ const sessions = {
     [pelmoraPrompt + '2', area + '12.56636'],
     0,
   ],
-  quandel: ['quandel', [], ['var1+10 ist 30'], 0],
-  brisolt: ['brisolt', [], ['A       B'], 0],
   // Letters and words spaced wider, as a reader may set them: the columns
   // are measured again, fewer fit, and every blank is a cell.
   'pelmora, text spaced wider': [
