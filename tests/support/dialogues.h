@@ -1,19 +1,31 @@
 // The texts of the programs' dialogues, as the process tests expect them: the
-// programs' own bytes, in code page 437.
+// programs' own bytes, in code page 437. The prompts and the fault report are
+// those of the programs' cases, the labels before a result the pieces the
+// tests put together with results of their own.
 #pragma once
 
 #include <string>
 
+#include "program_cases_data.h"
+#include "tests/support/program_cases.h"
+
 namespace dialogue {
 
-inline const std::string tovisk_prompt = "Geben Sie die Tempreatur in Fahrenheit ein: ";
+// The field `part` of the first case of `program` where it is not empty.
+inline std::string first_of(const std::string& program, std::string program_cases::Case::*part) {
+    for (const program_cases::Case& c : program_cases::parse(program_cases_text))
+        if (c.program == program && !(c.*part).empty()) return c.*part;
+    return "";
+}
+
+inline const std::string tovisk_prompt = first_of("tovisk", &program_cases::Case::prompt);
 inline const std::string tovisk_label = "Entspricht in Celsius: ";
-inline const std::string pelmora_prompt = "Geben Sie den kreisradius ein: ";
+inline const std::string pelmora_prompt = first_of("pelmora", &program_cases::Case::prompt);
 inline const std::string pelmora_label =
     "Kreisgfl\x84"
     "che betr\x84"
     "gt ";
-inline const std::string fault_report = "Floating point error: Overflow.\r\nAbnormal program termination\r\n";
+inline const std::string fault_report = first_of("pelmora", &program_cases::Case::error);
 
 // The programs' code page 437 bytes in UTF-8, as a terminal that holds UTF-8
 // gets them; the letter ä is the only one above 127 they write.
