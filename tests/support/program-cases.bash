@@ -10,3 +10,16 @@ program_case() {
   case_program=${fields[0]} case_input=${fields[1]} case_prompt=${fields[2]} case_output=${fields[3]}
   case_error=${fields[4]} case_status=${fields[5]}
 }
+# program_case_of PROGRAM INPUT: program_case for the first row of PROGRAM
+# whose input is INPUT, as the file writes it ('212\n').
+program_case_of() {
+  local row
+  while IFS= read -r row; do
+    if [[ $row == "$1"$'\t'"$2"$'\t'* ]]; then
+      program_case "$row"
+      return 0
+    fi
+  done < <(program_cases)
+  echo "tests/program-cases.tsv: no case of $1 with the input '$2'" >&2
+  return 1
+}
