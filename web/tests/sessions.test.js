@@ -306,6 +306,12 @@ for (const c of programCases) {
     c.status,
   ];
 }
+// The page's last program, which Shift+Tab from the console reaches, and the
+// first of its cases a console can take.
+const lastProgram = [
+  ...fs.readFileSync(path.join(process.env.SITE, 'index.html'), 'utf8').matchAll(/data-program="([^"]+)"/g),
+].map((match) => match[1]).at(-1);
+const [, lastSteps, lastLines, lastStatus] = Object.values(caseSessions).find(([program]) => program === lastProgram);
 const sessions = {
   ...caseSessions,
   'tovisk, Backspace': [
@@ -562,16 +568,20 @@ const sessions = {
     'pelmora',
     [
       '{Shift+Tab}',
-      async (page) => assert.equal(await focused(page), 'brisolt'),
+      async (page) => assert.equal(await focused(page), lastProgram),
       '{Enter}',
+      ...(prompts[lastProgram] ? [waitForPrompt(lastProgram)] : []),
+      ...lastSteps,
       (page) => page.waitForSelector('#status[data-status]'),
       async (page) => assert.equal(await focused(page), 'console-input'),
       '{Tab}',
       async (page) => assert.equal(await focused(page), 'again'),
       '{Enter}',
+      ...(prompts[lastProgram] ? [waitForPrompt(lastProgram)] : []),
+      ...lastSteps,
     ],
-    ['A       B'],
-    0,
+    lastLines,
+    lastStatus,
   ],
   // A long run scrolls, and the keyboard reaches all of it: the scroll
   // back keys, and Ctrl+A to select it.
