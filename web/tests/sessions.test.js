@@ -166,9 +166,13 @@ const paste = (text) => async (page) => {
   await press(page, 'Control+v');
 };
 const click = (selector) => (page) => page.click(selector);
+// The prompt drawn and the console's input focused, as a person sees both
+// before typing (a late autofocus comes after the first frame).
 const waitForPrompt = (program) => (page) =>
   page.waitForFunction(
-    (text) => document.querySelector('#rows > div')?.textContent.startsWith(text.trimEnd()),
+    (text) =>
+      document.querySelector('#rows > div')?.textContent.startsWith(text.trimEnd()) &&
+      document.activeElement?.id === 'console-input',
     {},
     prompts[program],
   );
@@ -904,7 +908,9 @@ for (const [name, [program, steps, expected, expectedStatus, options = {}]] of O
   test(name, { skip: options.only && !options.only.includes(engine) }, async () => {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
-    page.setDefaultTimeout(10_000);
+    // A bound for each wait, not a pace: a loaded machine's first load in
+    // WebKit took over 10 s.
+    page.setDefaultTimeout(30_000);
     site.missing.length = 0;
     site.slow.clear();
     site.failOnce.clear();
