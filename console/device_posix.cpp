@@ -84,6 +84,11 @@ class DescriptorDevice final : public Device {
     bool is_line_end(unsigned char byte) const {
         return byte == '\n' || (byte != _POSIX_VDISABLE && (byte == line_ends_[0] || byte == line_ends_[1]));
     }
+    // A canonical read that filled all `size` bytes asked without a line end
+    // has left the rest of its line in the terminal.
+    bool leaves_line_unfinished(const unsigned char* bytes, std::size_t count, std::size_t size) const {
+        return canonical_ && count == size && !is_line_end(bytes[count - 1]);
+    }
 
     int descriptor_;
     bool asked_ = false;
@@ -128,8 +133,7 @@ long DescriptorDevice::read_bytes(unsigned char* buffer, std::size_t size) {
     for (;;) {
         const long count = transfer(descriptor_, POLLIN, [&] { return ::read(descriptor_, buffer, size); });
         if (count > 0) {
-            line_unfinished_ =
-                canonical_ && static_cast<std::size_t>(count) == size && !is_line_end(buffer[count - 1]);
+            line_unfinished_ = leaves_line_unfinished(buffer, static_cast<std::size_t>(count), size);
             return count;
         }
         if (count < 0 || !may_read_nothing_) return count;
@@ -218,7 +222,7 @@ void DescriptorDevice::drop_rest_of_typed_line() {
         while ((count = ::read(descriptor_, rest, sizeof rest)) < 0 && errno == EINTR) {
         }
         if (count <= 0) return;
-        line_unfinished_ = static_cast<std::size_t>(count) == sizeof rest && !is_line_end(rest[count - 1]);
+        line_unfinished_ = leaves_line_unfinished(rest, static_cast<std::size_t>(count), sizeof rest);
     }
 }
 
