@@ -3,8 +3,11 @@
 # through wasi-run.
 set(CMAKE_SYSTEM_NAME WASI)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
-# CMake has no platform file for WASI: ours, beside this file.
+# CMake 3.25 has no platform file for WASI: ours, beside this file. A later
+# CMake's own wins over it and names the modules without .wasm, so ours is
+# read again after it.
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+set(CMAKE_USER_MAKE_RULES_OVERRIDE ${CMAKE_CURRENT_LIST_DIR}/Platform/WASI.cmake)
 
 # The compiler and the LLVM tools are found by what they do, whatever their
 # version: the first clang that builds a WASI program, then the first
