@@ -4,13 +4,14 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace child_process {
 
 // Where standard input comes from, or standard output goes.
-enum class Kind {
+enum class Kind : std::uint8_t {
     file,         // a regular file
     pipe,         // a pipe the test reads or writes
     terminal,     // a pseudo-terminal, raw unless set otherwise; the streams on it share it

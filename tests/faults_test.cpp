@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,7 +87,7 @@ TEST(Faults, ClosedStreamsAndInputThatEndsAtOnce) {
     const std::string end_of_text = "\x1a";  // byte 26: the input ends there
     // Beyond the largest extended value: the reading itself overflows.
     std::string significant = "1";
-    for (int i = 1; i < 5000; ++i) significant += static_cast<char>('0' + i % 10);
+    for (int i = 1; i < 5000; ++i) significant += static_cast<char>('0' + (i % 10));
     const struct {
         const char* program;
         Kind input;
@@ -363,7 +365,7 @@ void write_file(const char* name, const std::string& text) {
 // can: it enters a mount namespace of its own (and a user namespace, where
 // only that allows it), where no mount is seen from outside.
 std::string why_no_mounts() {
-    static const std::string why = [] {
+    const static std::string why = [] {
         if (unshare(CLONE_NEWNS) != 0) {
             const std::string uid = std::to_string(getuid());
             const std::string gid = std::to_string(getgid());
