@@ -22,6 +22,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -294,7 +295,14 @@ void Child::attach(const Setting& setting, const Stream& stream, int target, int
 
 std::vector<std::string> Child::environment_of(const Setting& setting) {
     std::vector<std::string> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
+    // Ours, but for those the setting gives anew (the first of a name is the one read).
+    const auto given = [&](std::string_view variable) {
+        const std::string_view name = variable.substr(0, variable.find('=') + 1);
+        return std::any_of(setting.environment.begin(), setting.environment.end(),
+                           [&](const std::string& mine) { return mine.starts_with(name); });
+    };
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (!given(*variable)) environment.emplace_back(*variable);
     environment.insert(environment.end(), setting.environment.begin(), setting.environment.end());
     // A launcher may tell how much memory the program held, in a file named here.
     if (!launcher().empty()) {

@@ -62,8 +62,8 @@ struct Setting {
     // The command is this machine's own (a shell that starts the program
     // itself, say): no launcher goes before it.
     bool own_command = false;
-    // Variables ("NAME=value") put into the program's environment beside ours;
-    // a launcher, if any, passes them on.
+    // Variables ("NAME=value") put into the program's environment beside ours,
+    // in place of ours of the same name; a launcher, if any, passes them on.
     std::vector<std::string> environment;
 };
 

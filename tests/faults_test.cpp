@@ -159,7 +159,16 @@ struct Measured {
 // for more, then sends `tail`.
 Measured run_streamed(const char* program, const std::string& lead, const Piece& bulk,
                       const std::string& tail) {
-    child_process::Child child({program}, Kind::pipe, Kind::pipe);
+    // AddressSanitizer as Debian 13's clang 19 runs it (14 did not) gives each
+    // call's frame the next slot of a fake stack, and so touches it page by
+    // page as calls go on: 3 MB more after 100 MB of input (10,688 KB against
+    // 7,328 KB), its own memory, not the program's. Both runs do without it,
+    // so that the figures compare like with like.
+    child_process::Setting setting = child_process::plain(Kind::pipe, Kind::pipe);
+    const char* asan_options = std::getenv("ASAN_OPTIONS");
+    setting.environment = {std::string("ASAN_OPTIONS=") + (asan_options != nullptr ? asan_options : "") +
+                           ":detect_stack_use_after_return=0"};
+    child_process::Child child({program}, setting);
     child.send(lead, false);
     const std::size_t per_chunk = std::max<std::size_t>(1, (1 << 20) / bulk.text.size());
     std::string chunk;
