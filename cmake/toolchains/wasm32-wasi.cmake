@@ -42,32 +42,35 @@ function(wasi_tool_candidates variable name)
   set(${variable} "${candidates}" PARENT_SCOPE)
 endfunction()
 
-# Sets VARIABLE to what CLANG (a C++ driver) lacks to build the probe for
-# WASI, as "what (package): the first error", or to "" where it builds it.
+# Sets VARIABLE to the first step of building the probe for WASI that CLANG
+# (a C++ driver) fails, as "cannot <step> (<package>): <its first error>",
+# or to "" where it builds it.
 # The steps, each with the Debian package that brings what it needs: the C
 # library's headers, the C++ library's, then the link, which takes wasm-ld,
 # compiler-rt's builtins and the C++ library's archives.
 function(wasi_clang_lacks variable clang)
-  foreach(step IN ITEMS "c-library;-c;wasi-libc" "cxx-library;-c;libc++-dev-wasm32" "program;;")
+  foreach(step IN ITEMS "c-library;-c;wasi-libc;find the C library's headers"
+                        "cxx-library;-c;libc++-dev-wasm32;find the C++ library's headers" "program;;;link")
     list(GET step 0 source)
     list(GET step 1 flag)
     list(GET step 2 package)
+    list(GET step 3 what)
     execute_process(COMMAND ${clang} --target=wasm32-wasi -std=c++20 -fno-exceptions ${flag}
                             ${wasi_probe}/${source}.cpp -o ${wasi_probe}/${source}.out
                     RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE said)
     if(failed)
       if(source STREQUAL "program")
         # The link's error names the part it missed.
-        if(said MATCHES "wasm-ld")
-          set(package lld)
-        elseif(said MATCHES "clang_rt")
+        if(said MATCHES "clang_rt")
           set(package libclang-rt-dev-wasm32)
+        elseif(said MATCHES "wasm-ld")
+          set(package lld)
         else()
           set(package libc++-dev-wasm32)
         endif()
       endif()
       string(REGEX MATCH "[^\n]*error[^\n]*" first_error "${said}")
-      set(${variable} "${source} (${package}): ${first_error}" PARENT_SCOPE)
+      set(${variable} "cannot ${what} (${package}): ${first_error}" PARENT_SCOPE)
       return()
     endif()
   endforeach()
@@ -164,7 +167,7 @@ if(NOT CONSOLE_PROGRAMS_WASI_CLANG OR NOT CONSOLE_PROGRAMS_WASI_LLVM_STRIP OR NO
       set(CONSOLE_PROGRAMS_WASI_CLANG ${clang} CACHE FILEPATH "The clang that builds for WASI" FORCE)
       break()
     endif()
-    list(APPEND lacks "  ${clang} lacks ${lack}")
+    list(APPEND lacks "  ${clang} ${lack}")
   endforeach()
   if(NOT CONSOLE_PROGRAMS_WASI_CLANG)
     if(NOT clangs)
@@ -203,6 +206,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # A Release build is stripped as it links: its modules are what WASI runtimes get.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-Wl,--strip-all")
 
-find_program(NODE_EXECUTABLE node REQUIRED)
+find_program(NODE_EXECUTABLE node)
+if(NOT NODE_EXECUTABLE)
+  message(FATAL_ERROR "No node, which runs the WASI programs: install the Debian package nodejs, or all the test "
+                      "tools with tools/install-test-tools.")
+endif()
 # Node would otherwise write a warning of its own on standard error.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${NODE_EXECUTABLE} --no-warnings ${CMAKE_CURRENT_LIST_DIR}/wasi-run)
