@@ -3,7 +3,6 @@
 // input.
 #include <benchmark/benchmark.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,7 +10,6 @@
 #include "circle/extended.h"
 #include "circle/real_reading.h"
 #include "circle/real_writing.h"
-#include "console/device.h"
 #include "console/input.h"
 #include "temperature/integer_reading.h"
 #include "tests/support/rest_of.h"
@@ -90,7 +88,7 @@ BENCHMARK_CAPTURE(read_whole, digits_1000, std::string(1000, '9') + "\n")
 
 // One KiB a iteration, so the time shown is nanoseconds per KiB.
 const std::string& kibibyte(int kind) {
-    static const std::string kinds[] = {
+    const static std::string kinds[] = {
         std::string(1024, ' '),
         [] {
             std::string lines;

@@ -1,5 +1,7 @@
 #include "circle/area.h"
 
+#include "circle/extended.h"
+
 namespace circle {
 
 Single circle_area(Single rad) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "circle/extended.h"
+
 namespace circle {
 
 namespace {
@@ -21,7 +23,7 @@ struct BigInteger {
 constexpr void multiply_small(BigInteger& a, std::uint32_t factor) {
     std::uint64_t carry = 0;
     for (std::size_t i = 0; i < a.size; ++i) {
-        const std::uint64_t product = std::uint64_t{a.limbs[i]} * factor + carry;
+        const std::uint64_t product = (std::uint64_t{a.limbs[i]} * factor) + carry;
         a.limbs[i] = static_cast<std::uint32_t>(product);
         carry = product >> 32;
     }
@@ -132,7 +134,7 @@ Extended scale_exactly(Extended digits, std::int32_t n) {
     const std::int32_t exponent = 63 + s - m - t - doublings;
     // Far below half the smallest denormal single, and below the extended range.
     if (exponent < -16382) return from_integer(0);
-    Extended value{static_cast<std::uint16_t>(exponent + exponent_bias), quotient};
+    const Extended value{static_cast<std::uint16_t>(exponent + exponent_bias), quotient};
     const Extended largest = from_double(double_max);
     return less(largest, value) ? largest : value;
 }

@@ -1,4 +1,5 @@
 #include "circle/area.h"
+#include "circle/extended.h"
 #include "circle/fault.h"
 #include "circle/real_reading.h"
 #include "circle/real_writing.h"

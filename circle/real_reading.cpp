@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "circle/exact_scaling.h"
+#include "circle/extended.h"
+#include "console/input.h"
 #include "console/scan.h"
 
 namespace circle {

@@ -10,7 +10,7 @@
 
 namespace circle {
 
-enum class ReadStatus { number, no_number, overflow };
+enum class ReadStatus : std::uint8_t { number, no_number, overflow };
 
 // What the scan of one number gathered.
 struct ScannedReal {

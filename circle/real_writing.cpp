@@ -1,6 +1,10 @@
 #include "circle/real_writing.h"
 
+#include <cstddef>
 #include <cstdint>
+
+#include "circle/extended.h"
+#include "console/output.h"
 
 namespace circle {
 
@@ -132,8 +136,8 @@ std::size_t format_real(Single value, char* text) {
         const int magnitude = k < 0 ? -k : k;
         text[length++] = 'e';
         text[length++] = k < 0 ? '-' : '+';
-        text[length++] = static_cast<char>('0' + magnitude / 10);
-        text[length++] = static_cast<char>('0' + magnitude % 10);
+        text[length++] = static_cast<char>('0' + (magnitude / 10));
+        text[length++] = static_cast<char>('0' + (magnitude % 10));
     }
     text[length] = '\0';
     return length;

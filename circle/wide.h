@@ -41,12 +41,12 @@ struct Wide {
 
     // Modulo 2^128, like the built-in unsigned types.
     friend constexpr Wide operator+(Wide a, Wide b) {
-        std::uint64_t sum = a.low + b.low;
-        std::uint64_t carry = sum < a.low ? 1 : 0;
+        const std::uint64_t sum = a.low + b.low;
+        const std::uint64_t carry = sum < a.low ? 1 : 0;
         return {a.high + b.high + carry, sum};
     }
     friend constexpr Wide operator-(Wide a, Wide b) {
-        std::uint64_t borrow = a.low < b.low ? 1 : 0;
+        const std::uint64_t borrow = a.low < b.low ? 1 : 0;
         return {a.high - b.high - borrow, a.low - b.low};
     }
 };
@@ -60,12 +60,12 @@ constexpr int count_leading_zeros(Wide m) {
 // The full product, from the four products of the 32-bit halves.
 constexpr Wide wide_product(std::uint64_t a, std::uint64_t b) {
     constexpr std::uint64_t low_half = 0xFFFFFFFF;
-    std::uint64_t low_low = (a & low_half) * (b & low_half);
-    std::uint64_t low_high = (a & low_half) * (b >> 32);
-    std::uint64_t high_low = (a >> 32) * (b & low_half);
-    std::uint64_t high_high = (a >> 32) * (b >> 32);
+    const std::uint64_t low_low = (a & low_half) * (b & low_half);
+    const std::uint64_t low_high = (a & low_half) * (b >> 32);
+    const std::uint64_t high_low = (a >> 32) * (b & low_half);
+    const std::uint64_t high_high = (a >> 32) * (b >> 32);
     // Bits 32 to 95 before their carries: three terms below 2^32 each, so no overflow.
-    std::uint64_t middle = (low_low >> 32) + (low_high & low_half) + (high_low & low_half);
+    const std::uint64_t middle = (low_low >> 32) + (low_high & low_half) + (high_low & low_half);
     return {high_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32),
             (middle << 32) | (low_low & low_half)};
 }
@@ -82,8 +82,8 @@ namespace wide_detail {
 // Returns the digit and leaves the new remainder in place.
 constexpr std::uint64_t divide_digit(std::uint64_t& remainder, std::uint64_t next, std::uint64_t divisor) {
     constexpr std::uint64_t base = std::uint64_t{1} << 32;
-    std::uint64_t divisor_high = divisor >> 32;
-    std::uint64_t divisor_low = divisor & (base - 1);
+    const std::uint64_t divisor_high = divisor >> 32;
+    const std::uint64_t divisor_low = divisor & (base - 1);
     // Dividing by the divisor's top digit alone overestimates by at most 2. The test
     // against the low digit is exact while the partial remainder fits in a digit;
     // once it does not, the estimate is already right.
@@ -107,15 +107,15 @@ constexpr WideDivision divide_with_remainder(Wide numerator, std::uint64_t divis
     std::uint64_t remainder = numerator.high % divisor;
     // Scaled so its top bit is set, for the digit estimates; remainder < divisor keeps
     // the scaled remainder within 64 bits.
-    int shift = std::countl_zero(divisor);
+    const int shift = std::countl_zero(divisor);
     std::uint64_t low = numerator.low;
     if (shift != 0) {
         divisor <<= shift;
         remainder = (remainder << shift) | (low >> (64 - shift));
         low <<= shift;
     }
-    std::uint64_t digit_high = wide_detail::divide_digit(remainder, low >> 32, divisor);
-    std::uint64_t digit_low = wide_detail::divide_digit(remainder, low & 0xFFFFFFFF, divisor);
+    const std::uint64_t digit_high = wide_detail::divide_digit(remainder, low >> 32, divisor);
+    const std::uint64_t digit_low = wide_detail::divide_digit(remainder, low & 0xFFFFFFFF, divisor);
     return {{quotient_high, (digit_high << 32) | digit_low}, remainder >> shift};
 }
 

@@ -2,6 +2,8 @@
 // and 2, through the WASI calls themselves, with no C library stdio between.
 #include <wasi/api.h>
 
+#include <cstddef>
+
 #include "console/device.h"
 
 namespace console {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 
 #include "console/cp437.h"
+#include "console/device.h"
 
 namespace console {
 

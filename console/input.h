@@ -14,6 +14,7 @@
 // Both number readers follow this; neither marks the stream and takes it back.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 
@@ -106,9 +107,7 @@ class InStream {
         met,     // a reader has met the end, which is final
         marked,  // and the stream is marked at its end (at_end())
     };
-    void reach(End state) {
-        if (end_ < state) end_ = state;
-    }
+    void reach(End state) { end_ = std::max(end_, state); }
 
     int peek_slow();
     void advance_slow();

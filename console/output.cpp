@@ -1,5 +1,6 @@
 #include "console/output.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace console {
@@ -15,7 +16,7 @@ void OutStream::write(std::int16_t value) {
     // The magnitude in 32 bits, so that -32768 needs no special case.
     std::int32_t magnitude = value < 0 ? -std::int32_t{value} : value;
     do {
-        *--first = static_cast<char>('0' + magnitude % 10);
+        *--first = static_cast<char>('0' + (magnitude % 10));
         magnitude /= 10;
     } while (magnitude != 0);
     if (value < 0) *--first = '-';

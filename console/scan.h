@@ -44,8 +44,8 @@ inline std::uint64_t zero_bytes(std::uint64_t word) {
 inline std::uint64_t white_space_bytes(std::uint64_t word) {
     const std::uint64_t low = word & low_bits;
     // A byte below 128 is 9 or more when low + 0x77 reaches 128, 14 or more when low + 0x72 does.
-    const std::uint64_t from_9 = low + 0x77 * ones;
-    const std::uint64_t from_14 = low + 0x72 * ones;
+    const std::uint64_t from_9 = low + (0x77 * ones);
+    const std::uint64_t from_14 = low + (0x72 * ones);
     return (from_9 & ~from_14 & ~word & high_bits) | zero_bytes(word ^ (' ' * ones));
 }
 

@@ -1,6 +1,8 @@
 #include "console/streams.h"
 
 #include "console/device.h"
+#include "console/input.h"
+#include "console/output.h"
 
 namespace console {
 

@@ -10,7 +10,8 @@ namespace console::utf8 {
 // How long the UTF-8 of a code page 437 byte is.
 constexpr std::size_t encoded_length(unsigned char byte) {
     const char32_t character = cp437::character_of(byte);
-    return character < 0x80 ? 1 : character < 0x800 ? 2 : 3;
+    if (character < 0x80) return 1;
+    return character < 0x800 ? 2 : 3;
 }
 
 // The UTF-8 of a code page 437 byte at `into`; returns its length.

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "circle/extended.h"
 #include "fuzz/check.h"
@@ -53,8 +52,8 @@ std::int32_t hardware_truncate(long double x) {
 }
 
 void check_binary(unsigned which, Extended a, Extended b) {
-    volatile long double x = to_hardware(a);
-    volatile long double y = to_hardware(b);
+    const volatile long double x = to_hardware(a);
+    const volatile long double y = to_hardware(b);
     volatile long double r = 0;
     Extended ours{};
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -84,10 +83,10 @@ void check_binary(unsigned which, Extended a, Extended b) {
 }
 
 void check_unary(Extended a) {
-    volatile long double x = to_hardware(a);
+    const volatile long double x = to_hardware(a);
 
     std::feclearexcept(FE_ALL_EXCEPT);
-    volatile double d = static_cast<double>(x);
+    const volatile double d = static_cast<double>(x);
     const bool double_overflow = overflow_raised();
     const double d_copy = d;
     Double want_double;
@@ -98,7 +97,7 @@ void check_unary(Extended a) {
           "to_double's overflow", a, ours_double, double_overflow);
 
     std::feclearexcept(FE_ALL_EXCEPT);
-    volatile float f = static_cast<float>(x);
+    const volatile float f = static_cast<float>(x);
     const bool single_overflow = overflow_raised();
     const float f_copy = f;
     Single want_single;
@@ -109,7 +108,7 @@ void check_unary(Extended a) {
           a, ours_single, single_overflow);
 
     check(truncate(a) == hardware_truncate(x), "truncate", a, truncate(a), hardware_truncate(x));
-    volatile long double minus = -x;
+    const volatile long double minus = -x;
     check(negate(a) == from_hardware(minus), "negate", a, negate(a), from_hardware(minus));
     check(is_zero(a) == (x == 0), "is_zero", a, is_zero(a));
     check(support::is_negative(a) == std::signbit(static_cast<long double>(x)), "is_negative", a,
@@ -117,8 +116,8 @@ void check_unary(Extended a) {
 }
 
 void check_comparisons(Extended a, Extended b) {
-    volatile long double x = to_hardware(a);
-    volatile long double y = to_hardware(b);
+    const volatile long double x = to_hardware(a);
+    const volatile long double y = to_hardware(b);
     check(less(a, b) == (x < y), "a < b", a, b, less(a, b));
     check(support::less_equal(a, b) == (x <= y), "a <= b", a, b, support::less_equal(a, b));
     check(support::equal(a, b) == (x == y), "a == b", a, b, support::equal(a, b));
@@ -130,16 +129,16 @@ void check_widening(const std::uint8_t* bytes) {
     std::memcpy(&bits, bytes, 8);
     double d;
     std::memcpy(&d, &bits, 8);
-    volatile double vd = d;
-    volatile long double wide_double = vd;
+    const volatile double vd = d;
+    const volatile long double wide_double = vd;
     check(from_double(Double{bits}) == from_hardware(wide_double), "from_double", Double{bits},
           from_double(Double{bits}), from_hardware(wide_double));
 
     const auto low = static_cast<std::uint32_t>(bits);
     float f;
     std::memcpy(&f, &low, 4);
-    volatile float vf = f;
-    volatile long double wide_single = vf;
+    const volatile float vf = f;
+    const volatile long double wide_single = vf;
     check(from_single(Single{low}) == from_hardware(wide_single), "from_single", Single{low},
           from_single(Single{low}), from_hardware(wide_single));
 }
@@ -148,7 +147,7 @@ void check_widening(const std::uint8_t* bytes) {
 void check_integer_and_exponent(const std::uint8_t* bytes, Extended a) {
     std::int64_t value;
     std::memcpy(&value, bytes, 8);
-    volatile long double wide = static_cast<long double>(value);
+    const volatile long double wide = static_cast<long double>(value);
     check(circle::from_integer(value) == from_hardware(wide), "from_integer", value,
           circle::from_integer(value), from_hardware(wide));
     if (!is_zero(a))
@@ -172,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Extended a = operand(data + 1);
     Extended b = operand(data + 11);
     if ((data[0] & 0x80) != 0) {
-        const int near = (a.sign_exponent & 0x7FFF) + static_cast<std::int8_t>(data[19]) / 2;
+        const int near = (a.sign_exponent & 0x7FFF) + (static_cast<std::int8_t>(data[19]) / 2);
         if (near > 0 && near < 0x7FFF) {
             b.sign_exponent = static_cast<std::uint16_t>((b.sign_exponent & 0x8000) | near);
             b.significand |= std::uint64_t{1} << 63;

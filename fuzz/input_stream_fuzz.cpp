@@ -64,7 +64,7 @@ class ScriptedSystem final : public console::Device {
             if (script_->remaining_bytes() == 0) return finish(0);
             const auto kind = script_->ConsumeIntegral<std::uint8_t>();
             if (kind >= 254) return finish(-EIO);
-            pending_ = script_->ConsumeBytesAsString(kind * 3U + 1U);
+            pending_ = script_->ConsumeBytesAsString((kind * 3U) + 1U);
             if (pending_.empty()) return finish(0);
         }
         const std::size_t count = pending_.size() < size ? pending_.size() : size;

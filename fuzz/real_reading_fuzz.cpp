@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "circle/extended.h"
 #include "circle/real_reading.h"
 #include "console/input.h"
 #include "fuzz/check.h"

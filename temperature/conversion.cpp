@@ -1,5 +1,7 @@
 #include "temperature/conversion.h"
 
+#include <cstdint>
+
 namespace temperature {
 
 std::int16_t fahrenheit_to_celsius(std::int16_t fahrenheit) {

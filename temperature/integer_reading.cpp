@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/input.h"
 #include "console/scan.h"
 
 namespace temperature {
@@ -36,8 +37,8 @@ bool is_digit(int c, unsigned base) {
 // and no other bit.
 constexpr std::uint64_t bytes_within(std::uint64_t word, unsigned char low, unsigned char high) {
     const std::uint64_t seven_bits = word & console::scan::low_bits;
-    const std::uint64_t from_low = seven_bits + (0x80U - low) * ones;
-    const std::uint64_t above_high = seven_bits + (0x7FU - high) * ones;
+    const std::uint64_t from_low = seven_bits + ((0x80U - low) * ones);
+    const std::uint64_t above_high = seven_bits + ((0x7FU - high) * ones);
     return from_low & ~above_high & ~word & console::scan::high_bits;
 }
 
@@ -83,21 +84,23 @@ constexpr std::uint32_t power(unsigned base, unsigned count) {
 // part of the word into the next.
 template <unsigned base>
 constexpr std::uint64_t value_of_eight(std::uint64_t word) {
-    std::uint64_t digits = word & (0x0F * ones);
     // A letter (bit 6 set) stands 9 above its low four bits.
-    if constexpr (base == 16) digits += 9 * ((word >> 6) & ones);
+    const std::uint64_t letters = base == 16 ? 9 * ((word >> 6) & ones) : 0;
+    const std::uint64_t digits = (word & (0x0F * ones)) + letters;
     const std::uint64_t pairs = (digits * base + (digits >> 8)) & 0x00FF00FF00FF00FF;
     const std::uint64_t fours = (pairs * power(base, 2) + (pairs >> 16)) & 0x0000FFFF0000FFFF;
-    return (fours & 0xFFFFFFFF) * power(base, 4) + (fours >> 32);
+    return ((fours & 0xFFFFFFFF) * power(base, 4)) + (fours >> 32);
 }
 
 // From this many digits on, base^count is 0 modulo 2^32 (10^32 = 2^32 * 5^32,
 // 8^11 = 2^33, 16^8 = 2^32): the digits before the last ones of a longer run
 // leave nothing in the accumulator.
 template <unsigned base>
-constexpr unsigned digits_that_count = base == 10  ? 32
-                                       : base == 8 ? 11
-                                                   : 8;
+constexpr unsigned digits_that_count = [] {
+    if (base == 10) return 32U;
+    if (base == 8) return 11U;
+    return 8U;
+}();
 static_assert(power(10, digits_that_count<10>) == 0 && power(8, digits_that_count<8>) == 0 &&
               power(16, digits_that_count<16>) == 0);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "circle/extended.h"
 #include "tests/support/hex.h"
 
 namespace {
@@ -46,7 +49,7 @@ TEST(CircleArea, RoundsRadiusTimesConstantTimesRadiusTwice) {
 }
 
 TEST(CircleArea, OverflowsFromTheFirstRadiusPastTheLargest) {
-    for (std::uint32_t rad : {0x5F106EBFU, 0xDF106EBFU, 0x60000000U, 0x7F7FFFFFU, 0xFF7FFFFFU})
+    for (const std::uint32_t rad : {0x5F106EBFU, 0xDF106EBFU, 0x60000000U, 0x7F7FFFFFU, 0xFF7FFFFFU})
         EXPECT_TRUE(circle::is_overflow(circle::circle_area(Single{rad}))) << support::hex(Single{rad});
 }
 

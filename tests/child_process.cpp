@@ -5,8 +5,11 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,7 +21,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "launcher.h"
 
@@ -102,7 +108,7 @@ Setting plain(Kind input, Kind output, Kind error) {
 }
 
 const std::vector<std::string>& launcher() {
-    static const std::vector<std::string> words{CHILD_PROCESS_LAUNCHER};
+    const static std::vector<std::string> words{CHILD_PROCESS_LAUNCHER};
     return words;
 }
 
@@ -115,7 +121,7 @@ std::string why_no_trace() {
 
 std::string quoted(const std::string& word) {
     std::string text = "'";
-    for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (const char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return text + "'";
 }
 
@@ -156,7 +162,7 @@ struct Streams {
     Streams& operator=(const Streams&) = delete;
     ~Streams() {
         posix_spawn_file_actions_destroy(&actions);
-        for (int fd : close_after_spawn) close(fd);
+        for (const int fd : close_after_spawn) close(fd);
     }
 };
 
@@ -228,14 +234,15 @@ Child::Child(const std::vector<std::string>& command, const Setting& setting) {
         if (setting.output.kind == Kind::terminal) out_ = master;
     }
     spawn(command, setting, streams);
-    for (int fd : {in_, out_, err_})
+    for (const int fd : {in_, out_, err_})
         if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
 void Child::attach(const Setting& setting, const Stream& stream, int target, int terminal, Streams& streams) {
     posix_spawn_file_actions_t& actions = streams.actions;
     const bool is_input = target == 0;
-    int& ours = is_input ? in_ : target == 1 ? out_ : err_;
+    int& output = target == 1 ? out_ : err_;
+    int& ours = is_input ? in_ : output;
     int& file = target == 1 ? file_ : err_file_;
     std::size_t& skip = target == 1 ? out_skip_ : err_skip_;
     switch (stream.kind) {
@@ -288,7 +295,14 @@ void Child::attach(const Setting& setting, const Stream& stream, int target, int
 
 std::vector<std::string> Child::environment_of(const Setting& setting) {
     std::vector<std::string> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) environment.emplace_back(*variable);
+    // Ours, but for those the setting gives anew (the first of a name is the one read).
+    const auto given = [&](std::string_view variable) {
+        const std::string_view name = variable.substr(0, variable.find('=') + 1);
+        return std::any_of(setting.environment.begin(), setting.environment.end(),
+                           [&](const std::string& mine) { return mine.starts_with(name); });
+    };
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (!given(*variable)) environment.emplace_back(*variable);
     environment.insert(environment.end(), setting.environment.begin(), setting.environment.end());
     // A launcher may tell how much memory the program held, in a file named here.
     if (!launcher().empty()) {
@@ -330,7 +344,7 @@ Child::~Child() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {in_ == out_ ? -1 : in_, out_, err_, file_, err_file_})
+    for (const int fd : {in_ == out_ ? -1 : in_, out_, err_, file_, err_file_})
         if (fd >= 0) close(fd);
     if (!memory_report_.empty()) unlink(memory_report_.c_str());
 }

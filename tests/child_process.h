@@ -4,13 +4,14 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace child_process {
 
 // Where standard input comes from, or standard output goes.
-enum class Kind {
+enum class Kind : std::uint8_t {
     file,         // a regular file
     pipe,         // a pipe the test reads or writes
     terminal,     // a pseudo-terminal, raw unless set otherwise; the streams on it share it
@@ -61,8 +62,8 @@ struct Setting {
     // The command is this machine's own (a shell that starts the program
     // itself, say): no launcher goes before it.
     bool own_command = false;
-    // Variables ("NAME=value") put into the program's environment beside ours;
-    // a launcher, if any, passes them on.
+    // Variables ("NAME=value") put into the program's environment beside ours,
+    // in place of ours of the same name; a launcher, if any, passes them on.
     std::vector<std::string> environment;
 };
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <string>
@@ -130,7 +132,7 @@ struct Input : testing::Test {
 
 TEST_F(Input, TakesAtMostHalfAKilobyteFromTheSystemAtATime) {
     std::string text;
-    for (int i = 0; i < 1300; ++i) text += static_cast<char>('a' + i % 26);
+    for (int i = 0; i < 1300; ++i) text += static_cast<char>('a' + (i % 26));
     device.chunks = {text};
     EXPECT_EQ(drain(), text);
     ASSERT_EQ(log.size(), 4U);  // 512, 512, 276, then the end
@@ -269,7 +271,7 @@ bool is_white(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 // number by number, each begun with its white space skipped, and as one run
 // of every byte but CR and 26, scanned over the bytes as they came, which
 // text mode must carry on over each CR and end at a 26.
-enum class Reader { bytes, held, numbers, run };
+enum class Reader : std::uint8_t { bytes, held, numbers, run };
 
 std::string take_all(console::InStream& in, Reader reader) {
     std::string taken;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cinttypes>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ios>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -18,7 +20,6 @@
 
 #include "circle/wide.h"
 #include "tests/support/comparisons.h"
-#include "tests/support/hex.h"
 #if CONSOLE_PROGRAMS_X87
 #include "tests/support/host_extended.h"
 #endif
@@ -308,14 +309,14 @@ struct BinaryOperation {
     const char* name;
     Extended (*ours)(Extended, Extended);
     long double (*hardware)(long double, long double);
-    enum Kind { sum, product, quotient } kind;
+    enum Kind : std::uint8_t { sum, product, quotient } kind;
 };
 
 Observed on_hardware(const BinaryOperation& op, Extended a, Extended b) {
-    volatile long double x = to_hardware(a);
-    volatile long double y = to_hardware(b);
-    volatile long double r = op.hardware(x, y);
-    bool overflow = overflow_raised();
+    const volatile long double x = to_hardware(a);
+    const volatile long double y = to_hardware(b);
+    const volatile long double r = op.hardware(x, y);
+    const bool overflow = overflow_raised();
     return {from_hardware(r), overflow};
 }
 
@@ -337,9 +338,9 @@ struct ObservedNarrow {
 };
 
 ObservedNarrow hardware_to_double(Extended a) {
-    volatile long double x = to_hardware(a);
-    volatile double r = static_cast<double>(x);
-    bool overflow = overflow_raised();
+    const volatile long double x = to_hardware(a);
+    const volatile double r = static_cast<double>(x);
+    const bool overflow = overflow_raised();
     double copy = r;
     std::uint64_t bits;
     std::memcpy(&bits, &copy, sizeof bits);
@@ -347,9 +348,9 @@ ObservedNarrow hardware_to_double(Extended a) {
 }
 
 ObservedNarrow hardware_to_single(Extended a) {
-    volatile long double x = to_hardware(a);
-    volatile float r = static_cast<float>(x);
-    bool overflow = overflow_raised();
+    const volatile long double x = to_hardware(a);
+    const volatile float r = static_cast<float>(x);
+    const bool overflow = overflow_raised();
     float copy = r;
     std::uint32_t bits;
     std::memcpy(&bits, &copy, sizeof bits);
@@ -359,16 +360,16 @@ ObservedNarrow hardware_to_single(Extended a) {
 Extended hardware_from_double(std::uint64_t bits) {
     double value;
     std::memcpy(&value, &bits, sizeof value);
-    volatile double x = value;
-    volatile long double r = x;
+    const volatile double x = value;
+    const volatile long double r = x;
     return from_hardware(r);
 }
 
 Extended hardware_from_single(std::uint32_t bits) {
     float value;
     std::memcpy(&value, &bits, sizeof value);
-    volatile float x = value;
-    volatile long double r = x;
+    const volatile float x = value;
+    const volatile long double r = x;
     return from_hardware(r);
 }
 
@@ -438,9 +439,9 @@ class Operands {
             }
             case 3: {
                 // Random above some bit, then one of 1000..., 0111..., 1000...01, 0111...10.
-                int position = static_cast<int>(below(64));
-                std::uint64_t low = low_mask(position);
-                std::uint64_t v = random_() & ~low & ~(std::uint64_t{1} << position);
+                const int position = static_cast<int>(below(64));
+                const std::uint64_t low = low_mask(position);
+                const std::uint64_t v = random_() & ~low & ~(std::uint64_t{1} << position);
                 switch (below(4)) {
                     case 0:
                         return v | (std::uint64_t{1} << position);
@@ -465,12 +466,12 @@ class Operands {
         } else {
             significand |= std::uint64_t{1} << 63;
         }
-        if (field > 0x7FFE) field = 0x7FFE;
+        field = std::min(field, 0x7FFE);
         return {static_cast<std::uint16_t>((negative ? 0x8000 : 0) | field), significand};
     }
 
     Extended any() {
-        bool negative = coin();
+        const bool negative = coin();
         if (below(40) == 0) return {static_cast<std::uint16_t>(negative ? 0x8000 : 0), 0};
         std::int32_t field;
         switch (below(5)) {
@@ -495,7 +496,7 @@ class Operands {
     static std::int32_t field_of(Extended x) { return x.sign_exponent & 0x7FFF; }
 
     std::pair<Extended, Extended> operands_for(BinaryOperation::Kind kind) {
-        Extended a = any();
+        const Extended a = any();
         switch (below(4)) {
             case 0:
                 return {a, any()};
@@ -519,7 +520,7 @@ class Operands {
             case 1:
                 return negate(a);
             default: {
-                std::int32_t field = field_of(a) + static_cast<std::int32_t>(below(3)) - 1;
+                const std::int32_t field = field_of(a) + static_cast<std::int32_t>(below(3)) - 1;
                 std::uint64_t significand = a.significand;
                 if (coin())
                     significand += below(1U << 12);
@@ -533,22 +534,24 @@ class Operands {
     // A second operand that puts the result just inside or outside the overflow or
     // underflow boundary.
     Extended toward_boundary(BinaryOperation::Kind kind, Extended a) {
-        std::int32_t target = coin() ? -66 + static_cast<std::int32_t>(below(70))
-                                     : 0x7FFE - 3 + static_cast<std::int32_t>(below(6));
-        std::int32_t fa = std::max(field_of(a), 1);
-        std::int32_t field = kind == BinaryOperation::product ? target + 16383 - fa : fa + 16383 - target;
+        const std::int32_t target = coin() ? -66 + static_cast<std::int32_t>(below(70))
+                                           : 0x7FFE - 3 + static_cast<std::int32_t>(below(6));
+        const std::int32_t fa = std::max(field_of(a), 1);
+        const std::int32_t field =
+            kind == BinaryOperation::product ? target + 16383 - fa : fa + 16383 - target;
         if (field < 1 || field > 0x7FFE) return any();
         return make(coin(), field, significand_bits());
     }
 
     // A dividend with a / b about (q + 1/2) ulps: the quotient lands next to a tie.
     std::pair<Extended, Extended> near_tie_quotient() {
-        std::uint64_t b = significand_bits() | (std::uint64_t{1} << 63);
-        std::uint64_t q = significand_bits() | (std::uint64_t{1} << 63);
+        const std::uint64_t b = significand_bits() | (std::uint64_t{1} << 63);
+        const std::uint64_t q = significand_bits() | (std::uint64_t{1} << 63);
         const circle::Wide product = circle::wide_product(b, q) + circle::Wide{b >> 1};
-        std::uint64_t a = (product >> 127) != circle::Wide{0} ? static_cast<std::uint64_t>(product >> 64)
-                                                              : static_cast<std::uint64_t>(product >> 63);
-        std::int32_t field = 16383 - 70 + static_cast<std::int32_t>(below(141));
+        const std::uint64_t a = (product >> 127) != circle::Wide{0}
+                                    ? static_cast<std::uint64_t>(product >> 64)
+                                    : static_cast<std::uint64_t>(product >> 63);
+        const std::int32_t field = 16383 - 70 + static_cast<std::int32_t>(below(141));
         return {make(coin(), field, a), make(coin(), near(field), b)};
     }
 
@@ -625,7 +628,7 @@ std::vector<Extended> edge_values() {
         {0x4000, 0xA000000000000000},  // 2.5
     };
     std::vector<Extended> values;
-    for (Extended m : magnitudes) {
+    for (const Extended m : magnitudes) {
         values.push_back(m);
         values.push_back(negate(m));
     }
@@ -633,7 +636,7 @@ std::vector<Extended> edge_values() {
 }
 
 bool in_integer_range(Extended x) {
-    long double v = to_hardware(x);
+    const long double v = to_hardware(x);
     return v > -2147483649.0L && v < 2147483648.0L;
 }
 
@@ -642,8 +645,8 @@ class HardwareBinary : public Hardware, public testing::WithParamInterface<Binar
     // Compares one operation on a and b bit for bit, and the overflow report.
     static void check(Extended a, Extended b, Mismatches& mismatches) {
         const BinaryOperation& op = GetParam();
-        Extended ours = op.ours(a, b);
-        Observed want = on_hardware(op, a, b);
+        const Extended ours = op.ours(a, b);
+        const Observed want = on_hardware(op, a, b);
         if (ours == want.value && is_infinite(ours) == want.overflow) return;
         mismatches.record(std::string(op.name) + "(" + hex(a) + ", " + hex(b) + ") = " + hex(ours) +
                           ", hardware " + hex(want.value) + flagged(want.overflow));
@@ -653,8 +656,8 @@ class HardwareBinary : public Hardware, public testing::WithParamInterface<Binar
 TEST_P(HardwareBinary, EdgePairs) {
     Mismatches mismatches;
     const std::vector<Extended> values = edge_values();
-    for (Extended a : values) {
-        for (Extended b : values) {
+    for (const Extended a : values) {
+        for (const Extended b : values) {
             if (GetParam().kind == BinaryOperation::quotient && is_zero(b)) continue;
             check(a, b, mismatches);
             ASSERT_FALSE(mismatches.enough()) << "stopping after " << mismatch_limit << " mismatches";
@@ -681,11 +684,11 @@ INSTANTIATE_TEST_SUITE_P(Operations, HardwareBinary, testing::ValuesIn(binary_op
                          });
 
 void check_comparison(Extended a, Extended b, Mismatches& mismatches) {
-    volatile long double x = to_hardware(a);
-    volatile long double y = to_hardware(b);
-    bool want_less = x < y;
-    bool want_less_equal = x <= y;
-    bool want_equal = x == y;
+    const volatile long double x = to_hardware(a);
+    const volatile long double y = to_hardware(b);
+    const bool want_less = x < y;
+    const bool want_less_equal = x <= y;
+    const bool want_equal = x == y;
     if (less(a, b) == want_less && less_equal(a, b) == want_less_equal && equal(a, b) == want_equal) return;
     mismatches.record("compare(" + hex(a) + ", " + hex(b) + "): ours less " + std::to_string(less(a, b)) +
                       " less_equal " + std::to_string(less_equal(a, b)) + " equal " +
@@ -696,8 +699,8 @@ void check_comparison(Extended a, Extended b, Mismatches& mismatches) {
 TEST_F(Hardware, CompareEdgePairs) {
     Mismatches mismatches;
     const std::vector<Extended> values = edge_values();
-    for (Extended a : values) {
-        for (Extended b : values) {
+    for (const Extended a : values) {
+        for (const Extended b : values) {
             check_comparison(a, b, mismatches);
             ASSERT_FALSE(mismatches.enough()) << "stopping after " << mismatch_limit << " mismatches";
         }
@@ -709,8 +712,8 @@ TEST_F(Hardware, CompareRandom) {
     Operands operands(random_seed);
     Mismatches mismatches;
     for (std::uint64_t i = 0; i < operation_count; ++i) {
-        Extended a = operands.any();
-        Extended b = operands.coin() ? operands.alike(a) : operands.any();
+        const Extended a = operands.any();
+        const Extended b = operands.coin() ? operands.alike(a) : operands.any();
         check_comparison(a, b, mismatches);
         ASSERT_FALSE(mismatches.enough())
             << "stopping after " << mismatch_limit << " mismatches, seed 0x" << std::hex << random_seed;
@@ -719,16 +722,16 @@ TEST_F(Hardware, CompareRandom) {
 
 // The unary operations out of the format, each with what the hardware does.
 void check_narrowing(Extended a, Mismatches& mismatches) {
-    Double ours_double = to_double(a);
-    ObservedNarrow want_double = hardware_to_double(a);
-    bool double_infinite = (ours_double.bits << 1) == (std::uint64_t{0x7FF} << 53);
+    const Double ours_double = to_double(a);
+    const ObservedNarrow want_double = hardware_to_double(a);
+    const bool double_infinite = (ours_double.bits << 1) == (std::uint64_t{0x7FF} << 53);
     if (ours_double.bits != want_double.bits || double_infinite != want_double.overflow)
         mismatches.record("to_double(" + hex(a) + ") = " + hex(ours_double) + ", hardware " +
                           hex(Double{want_double.bits}) + flagged(want_double.overflow));
 
-    Single ours_single = to_single(a);
-    ObservedNarrow want_single = hardware_to_single(a);
-    bool single_infinite = (ours_single.bits << 1) == (std::uint32_t{0xFF} << 24);
+    const Single ours_single = to_single(a);
+    const ObservedNarrow want_single = hardware_to_single(a);
+    const bool single_infinite = (ours_single.bits << 1) == (std::uint32_t{0xFF} << 24);
     if (ours_single.bits != want_single.bits || single_infinite != want_single.overflow)
         mismatches.record("to_single(" + hex(a) + ") = " + hex(ours_single) + ", hardware " +
                           hex(Single{static_cast<std::uint32_t>(want_single.bits)}) +
@@ -736,21 +739,21 @@ void check_narrowing(Extended a, Mismatches& mismatches) {
 }
 
 void check_truncate(Extended a, Mismatches& mismatches) {
-    volatile long double x = to_hardware(a);
-    volatile std::int32_t want = static_cast<std::int32_t>(x);
+    const volatile long double x = to_hardware(a);
+    const volatile std::int32_t want = static_cast<std::int32_t>(x);
     if (truncate(a) != want)
         mismatches.record("truncate(" + hex(a) + ") = " + std::to_string(truncate(a)) + ", hardware " +
                           std::to_string(want));
 }
 
 void check_exponent_and_negate(Extended a, Mismatches& mismatches) {
-    volatile long double x = to_hardware(a);
-    volatile long double minus = -x;
+    const volatile long double x = to_hardware(a);
+    const volatile long double minus = -x;
     if (negate(a) != from_hardware(minus))
         mismatches.record("negate(" + hex(a) + ") = " + hex(negate(a)) + ", hardware " +
                           hex(from_hardware(minus)));
     if (is_zero(a)) return;
-    int want = std::ilogb(static_cast<long double>(x));
+    const int want = std::ilogb(static_cast<long double>(x));
     if (binary_exponent(a) != want)
         mismatches.record("binary_exponent(" + hex(a) + ") = " + std::to_string(binary_exponent(a)) +
                           ", hardware " + std::to_string(want));
@@ -758,7 +761,7 @@ void check_exponent_and_negate(Extended a, Mismatches& mismatches) {
 
 TEST_F(Hardware, UnaryEdges) {
     Mismatches mismatches;
-    for (Extended a : edge_values()) {
+    for (const Extended a : edge_values()) {
         check_narrowing(a, mismatches);
         check_exponent_and_negate(a, mismatches);
         if (in_integer_range(a)) check_truncate(a, mismatches);
@@ -801,7 +804,7 @@ TEST_F(Hardware, TruncateAndExponentRandom) {
     Mismatches mismatches;
     for (std::uint64_t i = 0; i < operation_count; ++i) {
         // Below 2^31 in magnitude, down to where the integer part is surely zero.
-        std::int32_t field = 16383 - 66 + static_cast<std::int32_t>(operands.below(97));
+        const std::int32_t field = 16383 - 66 + static_cast<std::int32_t>(operands.below(97));
         check_truncate(operands.make(operands.coin(), field, operands.significand_bits()), mismatches);
         check_exponent_and_negate(operands.any(), mismatches);
         ASSERT_FALSE(mismatches.enough())
@@ -811,16 +814,16 @@ TEST_F(Hardware, TruncateAndExponentRandom) {
 
 // The widening conversions are exact. The all-ones exponent (infinity, NaN) is left out.
 void check_from_double(std::uint64_t bits, Mismatches& mismatches) {
-    Extended ours = from_double(Double{bits});
-    Extended want = hardware_from_double(bits);
+    const Extended ours = from_double(Double{bits});
+    const Extended want = hardware_from_double(bits);
     if (ours != want)
         mismatches.record("from_double(" + hex(Double{bits}) + ") = " + hex(ours) + ", hardware " +
                           hex(want));
 }
 
 void check_from_single(std::uint32_t bits, Mismatches& mismatches) {
-    Extended ours = from_single(Single{bits});
-    Extended want = hardware_from_single(bits);
+    const Extended ours = from_single(Single{bits});
+    const Extended want = hardware_from_single(bits);
     if (ours != want)
         mismatches.record("from_single(" + hex(Single{bits}) + ") = " + hex(ours) + ", hardware " +
                           hex(want));
@@ -833,11 +836,11 @@ TEST_F(Hardware, WideningEdges) {
     const std::uint32_t singles[] = {0x00000000, 0x00000001, 0x007FFFFF, 0x00800000,
                                      0x00400001, 0x7F7FFFFF, 0x3F800000, 0x3FFFFFFF};
     Mismatches mismatches;
-    for (std::uint64_t d : doubles) {
+    for (const std::uint64_t d : doubles) {
         check_from_double(d, mismatches);
         check_from_double(d | std::uint64_t{1} << 63, mismatches);
     }
-    for (std::uint32_t s : singles) {
+    for (const std::uint32_t s : singles) {
         check_from_single(s, mismatches);
         check_from_single(s | 0x80000000U, mismatches);
     }

@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,7 +87,7 @@ TEST(Faults, ClosedStreamsAndInputThatEndsAtOnce) {
     const std::string end_of_text = "\x1a";  // byte 26: the input ends there
     // Beyond the largest extended value: the reading itself overflows.
     std::string significant = "1";
-    for (int i = 1; i < 5000; ++i) significant += static_cast<char>('0' + i % 10);
+    for (int i = 1; i < 5000; ++i) significant += static_cast<char>('0' + (i % 10));
     const struct {
         const char* program;
         Kind input;
@@ -157,7 +159,16 @@ struct Measured {
 // for more, then sends `tail`.
 Measured run_streamed(const char* program, const std::string& lead, const Piece& bulk,
                       const std::string& tail) {
-    child_process::Child child({program}, Kind::pipe, Kind::pipe);
+    // AddressSanitizer as Debian 13's clang 19 runs it (14 did not) gives each
+    // call's frame the next slot of a fake stack, and so touches it page by
+    // page as calls go on: 3 MB more after 100 MB of input (10,688 KB against
+    // 7,328 KB), its own memory, not the program's. Both runs do without it,
+    // so that the figures compare like with like.
+    child_process::Setting setting = child_process::plain(Kind::pipe, Kind::pipe);
+    const char* asan_options = std::getenv("ASAN_OPTIONS");
+    setting.environment = {std::string("ASAN_OPTIONS=") + (asan_options != nullptr ? asan_options : "") +
+                           ":detect_stack_use_after_return=0"};
+    child_process::Child child({program}, setting);
     child.send(lead, false);
     const std::size_t per_chunk = std::max<std::size_t>(1, (1 << 20) / bulk.text.size());
     std::string chunk;
@@ -363,7 +374,7 @@ void write_file(const char* name, const std::string& text) {
 // can: it enters a mount namespace of its own (and a user namespace, where
 // only that allows it), where no mount is seen from outside.
 std::string why_no_mounts() {
-    static const std::string why = [] {
+    const static std::string why = [] {
         if (unshare(CLONE_NEWNS) != 0) {
             const std::string uid = std::to_string(getuid());
             const std::string gid = std::to_string(getgid());

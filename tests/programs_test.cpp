@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <fstream>
+#include <ios>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -50,7 +54,7 @@ std::string screen(const std::string& bytes) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
             std::size_t end = i + 2;
-            while (end < bytes.size() && !(bytes[end] >= '@' && bytes[end] <= '~')) ++end;
+            while (end < bytes.size() && (bytes[end] < '@' || bytes[end] > '~')) ++end;
             if (end == bytes.size()) break;
             const std::string parameters = bytes.substr(i + 2, end - i - 2);
             const std::size_t count = parameters.empty() || parameters[0] == '?' ? 1 : std::stoul(parameters);
@@ -65,7 +69,12 @@ std::string screen(const std::string& bytes) {
         } else if (c == '\t') {
             column = (column / 8 + 1) * 8;
         } else if (c >= 0x80) {
-            std::size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;  // one character, one cell
+            // One character, one cell.
+            std::size_t length = 2;
+            if (c >= 0xf0)
+                length = 4;
+            else if (c >= 0xe0)
+                length = 3;
             put(bytes.substr(i, length));
             i += length - 1;
         } else {
@@ -189,7 +198,7 @@ TEST(ProgramCases, EachRunGivesItsExactBytesAndStatus) {
     for (const Case& c : all_cases) {
         const char* program = path_of(c.program);
         if (program == nullptr) continue;
-        for (Kind input : {Kind::file, Kind::pipe}) {
+        for (const Kind input : {Kind::file, Kind::pipe}) {
             SCOPED_TRACE(c.program + " with " + testing::PrintToString(c.input) + " from " + name_of(input));
             const auto result = child_process::run({program}, input, Kind::pipe, c.input);
             EXPECT_EQ(result.out, c.prompt + c.output);
@@ -204,8 +213,8 @@ TEST(ProgramCases, EachRunGivesItsExactBytesAndStatus) {
 TEST(Programs, WriteTheirExactBytesWhereverOutputGoes) {
     for (const Case& c : first_cases()) {
         const char* program = path_of(c.program);
-        for (Kind output : {Kind::file, Kind::pipe, Kind::terminal, Kind::null_device, Kind::full_device,
-                            Kind::closed_pipe}) {
+        for (const Kind output : {Kind::file, Kind::pipe, Kind::terminal, Kind::null_device,
+                                  Kind::full_device, Kind::closed_pipe}) {
             const Kind input = output == Kind::terminal ? Kind::terminal : Kind::pipe;
             const auto result = child_process::run({program}, input, output, keys_for(c.input, input));
             const bool readable = output == Kind::file || output == Kind::pipe || output == Kind::terminal;
@@ -253,7 +262,7 @@ TEST(Programs, TwoRunsAppendedToOneFileStandSideBySide) {
     close(fd);
     const std::string command = child_process::shell_command({QUANDEL}) + " >> " + name;
     ASSERT_EQ(std::system((command + " && " + command).c_str()), 0);
-    std::ifstream file(name, std::ios::binary);
+    const std::ifstream file(name, std::ios::binary);
     std::stringstream contents;
     contents << file.rdbuf();
     unlink(name);
@@ -288,7 +297,7 @@ struct Dialogue {
 // output is `asked`, the written text and a line end, and the end is normal.
 void expect_dialogues(const char* program, const std::string& asked, const std::vector<Dialogue>& cases) {
     for (const Dialogue& c : cases) {
-        for (Kind input : {Kind::file, Kind::pipe, Kind::terminal}) {
+        for (const Kind input : {Kind::file, Kind::pipe, Kind::terminal}) {
             if (c.typed.empty() && input == Kind::terminal) continue;  // a raw terminal never ends
             if (windows_console && input == Kind::terminal && !typeable(c.typed)) continue;
             const Kind output = input == Kind::terminal ? Kind::terminal : Kind::file;
@@ -365,10 +374,10 @@ TEST(Pelmora, WritesTheAreaOfWhatItReadsFromEveryKindOfInput) {
 
 TEST(Pelmora, AnOverflowEndsWithTheFaultReportAndNothingMoreOnOutput) {
     std::string digits = "1";
-    for (int i = 0; i < 5000; ++i) digits += static_cast<char>('0' + i % 10);
+    for (int i = 0; i < 5000; ++i) digits += static_cast<char>('0' + (i % 10));
     const std::string inputs[] = {"1.0407466e19\n", "-1e39\n", "3.5e38 m\n", digits + "\n"};
     for (const std::string& typed : inputs) {
-        for (Kind output : {Kind::file, Kind::pipe, Kind::terminal, Kind::closed_pipe}) {
+        for (const Kind output : {Kind::file, Kind::pipe, Kind::terminal, Kind::closed_pipe}) {
             const Kind input = output == Kind::terminal ? Kind::terminal : Kind::pipe;
             if (windows_console && input == Kind::terminal && !typeable(typed)) continue;
             const auto result = child_process::run({PELMORA}, input, output, keys_for(typed, input));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/device.h"
+#include "circle/extended.h"
 #include "console/input.h"
 #include "console/output.h"
 #include "tests/support/fake_device.h"
@@ -391,7 +390,7 @@ std::uint32_t bits_of(float f) {
 
 std::string random_digits(std::mt19937_64& random, std::size_t count) {
     std::string digits;
-    for (std::size_t i = 0; i < count; ++i) digits += static_cast<char>('0' + random() % 10);
+    for (std::size_t i = 0; i < count; ++i) digits += static_cast<char>('0' + (random() % 10));
     return digits;
 }
 
@@ -402,8 +401,8 @@ std::string random_digits(std::mt19937_64& random, std::size_t count) {
 TEST(RealReading, LongTextsReadAsTheNearestSingle) {
     std::mt19937_64 random(31337);
     for (int round = 0; round < 1500; ++round) {
-        const auto length = static_cast<std::size_t>(400 + random() % 300);
-        const std::string head = static_cast<char>('1' + random() % 9) + random_digits(random, 14);
+        const auto length = static_cast<std::size_t>(400 + (random() % 300));
+        const std::string head = static_cast<char>('1' + (random() % 9)) + random_digits(random, 14);
         const std::string digits = head + "5" + random_digits(random, length - 16);
         const int magnitude = static_cast<int>(random() % 88) - 47;  // about 10^magnitude
         const bool negative = random() % 2 == 0;
@@ -462,7 +461,7 @@ TEST(RealReading, DigitValueIsTheRoundedStepsAcross64Bits) {
                 texts.push_back(head + digit + tail);
     std::mt19937_64 random(2718);
     for (int round = 0; round < 3000; ++round) {
-        std::string digits = random_digits(random, static_cast<std::size_t>(15 + random() % 30));
+        std::string digits = random_digits(random, static_cast<std::size_t>(15 + (random() % 30)));
         if (random() % 2 == 0) digits.insert(static_cast<std::size_t>(random() % digits.size()), ".");
         texts.push_back(digits);
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/device.h"
+#include "circle/extended.h"
 #include "console/output.h"
 #include "tests/support/fake_device.h"
 #include "tests/support/hex.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "circle/extended.h"
 #include "circle/real_reading.h"
 #include "circle/real_writing.h"
 #include "console/input.h"
@@ -22,7 +23,7 @@ namespace {
 
 std::string random_digits(std::mt19937_64& random, std::size_t count) {
     std::string digits;
-    for (std::size_t i = 0; i < count; ++i) digits += static_cast<char>('0' + random() % 10);
+    for (std::size_t i = 0; i < count; ++i) digits += static_cast<char>('0' + (random() % 10));
     return digits;
 }
 

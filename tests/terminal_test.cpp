@@ -133,7 +133,7 @@ TEST(UnixTerminal, AFileBesideAUtf8TerminalKeepsTheBytes) {
     child_process::Child to_file({PELMORA}, at_terminal(true, Kind::terminal, Kind::file));
     to_file.send("2\n", false);  // the terminal kept open: no hang-up before the read
     EXPECT_EQ(to_file.finish().out, said);
-    Setting from_file = at_terminal(true, Kind::file, Kind::terminal);
+    const Setting from_file = at_terminal(true, Kind::file, Kind::terminal);
     const auto from = child_process::run({PELMORA}, from_file,
                                          "21\x84"
                                          "2\n");

@@ -9,7 +9,9 @@
 
 namespace circle {
 
-void PrintTo(Wide x, std::ostream* os) {
+// GoogleTest finds it by argument-dependent lookup, in circle: an unnamed
+// namespace would hide it.
+static void PrintTo(Wide x, std::ostream* os) {  // NOLINT(misc-use-anonymous-namespace)
     char text[40];
     std::snprintf(text, sizeof text, "%016" PRIx64 ":%016" PRIx64, x.high, x.low);
     *os << text;
@@ -94,7 +96,7 @@ TEST(Wide, DivisionGivesQuotientAndRemainder) {
          0},
     };
     for (const auto& c : cases) {
-        WideDivision result = divide_with_remainder(c.numerator, c.divisor);
+        const WideDivision result = divide_with_remainder(c.numerator, c.divisor);
         EXPECT_EQ(result.quotient, c.quotient) << c.what;
         EXPECT_EQ(result.remainder, c.remainder) << c.what;
     }

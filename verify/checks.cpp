@@ -1,9 +1,12 @@
 #include "verify/checks.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "circle/area.h"
+#include "circle/extended.h"
 #include "circle/real_reading.h"
 #include "circle/real_writing.h"
 #include "console/input.h"
@@ -13,6 +16,7 @@
 #include "tests/support/rest_of.h"
 #include "tests/support/served_input.h"
 #include "verify/reading_cases.h"
+#include "verify/sweep.h"
 
 namespace verify {
 

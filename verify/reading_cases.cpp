@@ -1,6 +1,9 @@
 #include "verify/reading_cases.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "tests/support/big_nat.h"
@@ -312,7 +315,7 @@ std::string huge_digits(Random& random) {
 // The typed exponent's cap, undone by as many zeros after the point.
 std::string capped(Random& random) {
     const int zeros = random.between(49310, 49330);
-    std::string text =
+    const std::string text =
         "0." + std::string(static_cast<std::size_t>(zeros), '0') + significant_digits(random, 3);
     return text + "e" + std::to_string(random.between(49315, 49335));
 }

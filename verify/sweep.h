@@ -16,7 +16,7 @@
 
 namespace verify {
 
-enum class Outcome { skipped, matched, mismatched };
+enum class Outcome : std::uint8_t { skipped, matched, mismatched };
 
 struct Totals {
     std::uint64_t checked = 0;
@@ -71,6 +71,7 @@ Totals sweep(std::uint64_t count, unsigned threads, std::uint64_t chunk, const C
     };
 
     std::vector<std::thread> workers;
+    workers.reserve(threads);
     for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
     std::thread progress(show_progress, std::cref(done), count, std::cref(finished));
     for (std::thread& worker : workers) worker.join();

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace reference {
 
@@ -18,13 +23,13 @@ void BigNat::trim() {
 
 std::int64_t BigNat::bit_length() const {
     if (limbs_.empty()) return 0;
-    return 32 * static_cast<std::int64_t>(limbs_.size() - 1) + std::bit_width(limbs_.back());
+    return (32 * static_cast<std::int64_t>(limbs_.size() - 1)) + std::bit_width(limbs_.back());
 }
 
 BigNat& BigNat::multiply_small(std::uint32_t factor) {
     std::uint64_t carry = 0;
     for (std::uint32_t& limb : limbs_) {
-        const std::uint64_t product = std::uint64_t{limb} * factor + carry;
+        const std::uint64_t product = (std::uint64_t{limb} * factor) + carry;
         limb = static_cast<std::uint32_t>(product);
         carry = product >> 32;
     }
@@ -66,7 +71,7 @@ BigNat& BigNat::multiply(const BigNat& other) {
     for (std::size_t i = 0; i < limbs_.size(); ++i) {
         std::uint64_t carry = 0;
         for (std::size_t j = 0; j < other.limbs_.size(); ++j) {
-            const std::uint64_t t = std::uint64_t{limbs_[i]} * other.limbs_[j] + product[i + j] + carry;
+            const std::uint64_t t = (std::uint64_t{limbs_[i]} * other.limbs_[j]) + product[i + j] + carry;
             product[i + j] = static_cast<std::uint32_t>(t);
             carry = t >> 32;
         }
@@ -93,7 +98,8 @@ BigNat& BigNat::add(const BigNat& other) {
 BigNat& BigNat::subtract(const BigNat& other) {
     std::int64_t borrow = 0;
     for (std::size_t i = 0; i < limbs_.size(); ++i) {
-        std::int64_t d = std::int64_t{limbs_[i]} - borrow - (i < other.limbs_.size() ? other.limbs_[i] : 0);
+        const std::int64_t d =
+            std::int64_t{limbs_[i]} - borrow - (i < other.limbs_.size() ? other.limbs_[i] : 0);
         borrow = d < 0 ? 1 : 0;
         limbs_[i] = static_cast<std::uint32_t>(d + (borrow << 32));
     }
@@ -123,7 +129,7 @@ std::string BigNat::decimal() const {
         }
         while (!rest.empty() && rest.back() == 0) rest.pop_back();
         for (int i = 0; i < 9; ++i) {
-            text += static_cast<char>('0' + remainder % 10);
+            text += static_cast<char>('0' + (remainder % 10));
             remainder /= 10;
         }
     }

@@ -18,20 +18,20 @@ inline std::string first_of(const std::string& program, std::string program_case
     return "";
 }
 
-inline const std::string tovisk_prompt = first_of("tovisk", &program_cases::Case::prompt);
-inline const std::string tovisk_label = "Entspricht in Celsius: ";
-inline const std::string pelmora_prompt = first_of("pelmora", &program_cases::Case::prompt);
-inline const std::string pelmora_label =
+const inline std::string tovisk_prompt = first_of("tovisk", &program_cases::Case::prompt);
+const inline std::string tovisk_label = "Entspricht in Celsius: ";
+const inline std::string pelmora_prompt = first_of("pelmora", &program_cases::Case::prompt);
+const inline std::string pelmora_label =
     "Kreisgfl\x84"
     "che betr\x84"
     "gt ";
-inline const std::string fault_report = first_of("pelmora", &program_cases::Case::error);
+const inline std::string fault_report = first_of("pelmora", &program_cases::Case::error);
 
 // The programs' code page 437 bytes in UTF-8, as a terminal that holds UTF-8
 // gets them; the letter ä is the only one above 127 they write.
 inline std::string in_utf8(const std::string& bytes) {
     std::string text;
-    for (char c : bytes) text += c == '\x84' ? std::string("\xc3\xa4") : std::string(1, c);
+    for (const char c : bytes) text += c == '\x84' ? std::string("\xc3\xa4") : std::string(1, c);
     return text;
 }
 

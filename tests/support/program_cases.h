@@ -36,11 +36,14 @@ inline bool unescape(std::string_view field, std::string& bytes) {
         }
         const char next = i + 1 < field.size() ? field[i + 1] : '\0';
         if (next == 'r' || next == 'n' || next == 't' || next == '\\') {
-            bytes += next == 'r' ? '\r' : next == 'n' ? '\n' : next == 't' ? '\t' : '\\';
+            // The letters after a backslash, and the bytes they stand for.
+            constexpr std::string_view escaped = "rnt\\";
+            constexpr std::string_view meant = "\r\n\t\\";
+            bytes += meant[escaped.find(next)];
             ++i;
         } else if (next == 'x' && i + 3 < field.size() && hex_digit(field[i + 2]) >= 0 &&
                    hex_digit(field[i + 3]) >= 0) {
-            bytes += static_cast<char>(hex_digit(field[i + 2]) * 16 + hex_digit(field[i + 3]));
+            bytes += static_cast<char>((hex_digit(field[i + 2]) * 16) + hex_digit(field[i + 3]));
             i += 3;
         } else {
             return false;

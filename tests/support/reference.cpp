@@ -1,9 +1,14 @@
 #include "tests/support/reference.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/big_nat.h"
@@ -47,7 +52,12 @@ Writing write(std::uint32_t bits) {
                 j = j - 1;
             }
         }
-        m = k > 0 ? v / t : k < 0 ? v * t : v;
+        if (k > 0)
+            m = v / t;
+        else if (k < 0)
+            m = v * t;
+        else
+            m = v;
         if (m < 1) {
             m = m * 10;
             k = k - 1;
@@ -107,8 +117,8 @@ Writing write(std::uint32_t bits) {
         const int magnitude = k < 0 ? -k : k;
         *out++ = 'e';
         *out++ = k < 0 ? '-' : '+';
-        *out++ = static_cast<char>('0' + magnitude / 10);
-        *out++ = static_cast<char>('0' + magnitude % 10);
+        *out++ = static_cast<char>('0' + (magnitude / 10));
+        *out++ = static_cast<char>('0' + (magnitude % 10));
     }
     *out = '\0';
     return w;
