@@ -50,7 +50,7 @@ if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
   # Each program's version resource and manifest, read back.
   set(resource_arguments)
   foreach(program IN LISTS console_programs)
-    list(APPEND resource_arguments ${program} $<TARGET_FILE:${program}> ${console_program_en_${program}})
+    list(APPEND resource_arguments ${program} $<TARGET_FILE:${program}> ${console_program_title_${program}})
   endforeach()
   add_test(NAME version_resources COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-resources ${CMAKE_RC_COMPILER}
                                           ${PROJECT_VERSION} ${resource_copyright} ${resource_arguments})
