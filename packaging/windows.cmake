@@ -11,6 +11,8 @@ foreach(text IN ITEMS ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/wi
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows/${name}.txt DESTINATION .)
 endforeach()
 set(artefact_inputs)
+# Each build of the downloads says whether they are signed (sign-windows).
+set(artefact_note COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sign-windows --say)
 
 if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
   # Every file of the folder, for both checks.
@@ -54,6 +56,14 @@ if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
   endforeach()
   add_test(NAME version_resources COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-resources ${CMAKE_RC_COMPILER}
                                           ${PROJECT_VERSION} ${resource_copyright} ${resource_arguments})
+  # The downloads signed with a throwaway certificate, twice alike, verified,
+  # and the signed programs run.
+  add_test(NAME signed_artefacts
+           COMMAND ${CMAKE_COMMAND} -E env CMAKE=${CMAKE_COMMAND} ${CMAKE_CURRENT_SOURCE_DIR}/check-signing ${CMAKE_BINARY_DIR}
+                   ${expected} ${CMAKE_CURRENT_BINARY_DIR}/signing-check ${wine_run}
+                   ${CMAKE_CURRENT_BINARY_DIR}/wine-prefix-signing ${own_artefacts} -- ${CMAKE_RC_COMPILER}
+                   ${PROJECT_VERSION} ${resource_copyright} ${resource_arguments})
+  set_tests_properties(signed_artefacts PROPERTIES TIMEOUT 600)
   # What the installer's tables hold that Wine does not act on or show.
   add_test(NAME installer_tables COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-msi-tables ${artefact_make-msi}
                                            ${artefact_make-user-msi} ${PROJECT_VERSION} ${console_programs})
