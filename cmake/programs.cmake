@@ -1,12 +1,14 @@
 # The programs, one row each: its name (the target, the name it is installed
 # under and the name of its manual pages, man/<language>/<name>.1), the folder
-# that builds it, and what it does in a line, in English and in German.
+# that builds it, its title (a few English words that name it as Windows
+# shows a program: "pelmora – circle area"), and what it does in a line, in
+# English and in German.
 # Everything that walks over the programs (the build, the install, the manual
 # pages, the tests, the packages and their READMEs, the web page, the
 # benchmarks, README.md's table) takes them from here:
 #
 #   foreach(program IN LISTS console_programs)
-#     ... ${program} ... ${console_program_folder_${program}} ...
+#     ... ${program} ... ${console_program_folder_${program}} ... ${console_program_title_${program}} ...
 #     ... ${console_program_en_${program}} ... ${console_program_de_${program}} ...
 #   endforeach()
 #
@@ -17,31 +19,33 @@ set(console_programs "")
 
 function(console_program name)
   list(LENGTH ARGN count)
-  if(count EQUAL 3)
+  if(count EQUAL 4)
     list(GET ARGN 0 folder)
-    list(GET ARGN 1 english)
-    list(GET ARGN 2 german)
+    list(GET ARGN 1 title)
+    list(GET ARGN 2 english)
+    list(GET ARGN 3 german)
   endif()
-  if(NOT count EQUAL 3 OR folder STREQUAL "" OR english STREQUAL "" OR german STREQUAL "")
-    message(FATAL_ERROR "cmake/programs.cmake: the row of ${name} needs its folder, then a line in English and "
-                        "one in German saying what it does")
+  if(NOT count EQUAL 4 OR folder STREQUAL "" OR title STREQUAL "" OR english STREQUAL "" OR german STREQUAL "")
+    message(FATAL_ERROR "cmake/programs.cmake: the row of ${name} needs its folder, its title, then a line in "
+                        "English and one in German saying what it does")
   endif()
   set(console_programs ${console_programs} ${name} PARENT_SCOPE)
   set(console_program_folder_${name} ${folder} PARENT_SCOPE)
+  set(console_program_title_${name} "${title}" PARENT_SCOPE)
   set(console_program_en_${name} "${english}" PARENT_SCOPE)
   set(console_program_de_${name} "${german}" PARENT_SCOPE)
 endfunction()
 
-console_program(pelmora circle
+console_program(pelmora circle "circle area"
   "asks for a circle's radius, writes its area"
   "fragt nach dem Radius eines Kreises, schreibt seine Fläche")
-console_program(tovisk temperature
+console_program(tovisk temperature "Fahrenheit to Celsius"
   "asks for a Fahrenheit temperature as a whole number, writes Celsius"
   "fragt nach einer Temperatur in Fahrenheit als ganze Zahl, schreibt sie in Celsius")
-console_program(quandel sum
+console_program(quandel sum "sum sentence"
   "writes a fixed sum sentence, with no line end"
   "schreibt einen festen Summensatz, ohne Zeilenende")
-console_program(brisolt characters
+console_program(brisolt characters "A, tab, B"
   "writes A, a tab, B and a line end"
   "schreibt A, einen Tabulator, B und ein Zeilenende")
 

@@ -9,5 +9,6 @@ set(release_artefacts
     "linux|make-tarball|console-programs-${PROJECT_VERSION}-linux-x86_64.tar.xz"
     "windows|make-zip|console-programs-${PROJECT_VERSION}-windows-x86_64.zip"
     "windows|make-msi|console-programs-${PROJECT_VERSION}-windows-x86_64.msi"
+    "windows|make-user-msi|console-programs-${PROJECT_VERSION}-windows-x86_64-user.msi"
     "wasi|make-wasi-zip|console-programs-${PROJECT_VERSION}-wasm32-wasi.zip"
     "wasi|make-web-zip|console-programs-${PROJECT_VERSION}-web.zip")
