@@ -26,6 +26,14 @@ else()
                                       "were built on, which they need besides the kernel: run them from bin/, for\n"
                                       "instance")
 endif()
+# Whom the archive is for, by the Debian architecture it is built for.
+set(system_of_amd64 "64-bit Linux (x86-64)")
+set(system_of_arm64 "64-bit Arm Linux (arm64, AArch64)")
+set(system_of_armhf "32-bit Arm Linux (armhf, ARMv6 and later)")
+set(CONSOLE_PROGRAMS_SYSTEM "${system_of_${CONSOLE_PROGRAMS_DEBIAN_ARCHITECTURE}}")
+if(NOT CONSOLE_PROGRAMS_SYSTEM)
+  set(CONSOLE_PROGRAMS_SYSTEM "Linux (${CONSOLE_PROGRAMS_DEBIAN_ARCHITECTURE})")
+endif()
 configure_file(linux/README ${CMAKE_CURRENT_BINARY_DIR}/linux/README @ONLY)
 
 if(CONSOLE_PROGRAMS_PACKAGE_TESTS)
@@ -43,7 +51,8 @@ if(CONSOLE_PROGRAMS_PACKAGE_TESTS)
                    ${CMAKE_CURRENT_BINARY_DIR}/install-check ${PROJECT_SOURCE_DIR}/README.md)
   if(artefact_dir)
     add_test(NAME archived_programs COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-tarball ${artefact_make-tarball}
-                                            ${expected} ${CMAKE_CURRENT_BINARY_DIR}/tarball-check)
+                                            ${expected} ${CMAKE_CURRENT_BINARY_DIR}/tarball-check
+                                            ${CMAKE_CROSSCOMPILING_EMULATOR})
   endif()
 endif()
 
