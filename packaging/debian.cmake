@@ -56,4 +56,5 @@ if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
                                           ${CMAKE_CURRENT_BINARY_DIR}/package-check ${package_name} ${PROJECT_VERSION}
                                           ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE} ${package_only_files} --
                                           ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(packaged_programs PROPERTIES FIXTURES_SETUP unpacked_package)
 endif()
