@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
 
     if (vectors) {
         host::use_extended_precision();
-        for (std::uint64_t i = 0; i < count; ++i) std::printf("%s\n", verify::program_vector(seed, i).c_str());
+        for (std::uint64_t i = 0; i < count; ++i)
+            std::printf("%s\n", verify::program_vector(seed, i).c_str());
         return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
     }
 

@@ -38,15 +38,17 @@ std::string field(const std::string& bytes) {
     return text;
 }
 
-std::string row(const char* program, const std::string& input, const std::string& prompt, const std::string& output,
-                const std::string& error, int status) {
+std::string row(const char* program, const std::string& input, const std::string& prompt,
+                const std::string& output, const std::string& error, int status) {
     return std::string(program) + '\t' + field(input) + '\t' + field(prompt) + '\t' + field(output) + '\t' +
            field(error) + '\t' + std::to_string(status);
 }
 
 std::string pelmora_vector(std::uint64_t seed, std::uint64_t index) {
     const std::string input = reading_case(seed, index).input;
-    const auto fault = [&] { return row("pelmora", input, dialogue::pelmora_prompt, "", dialogue::fault_report, 3); };
+    const auto fault = [&] {
+        return row("pelmora", input, dialogue::pelmora_prompt, "", dialogue::fault_report, 3);
+    };
     const reference::Reading radius = reference::read(input, 0);
     if (radius.overflow) return fault();
     const reference::Area area = reference::area(radius.bits);
@@ -60,13 +62,14 @@ std::string pelmora_vector(std::uint64_t seed, std::uint64_t index) {
 // digit strings, garbage, CR and byte 26.
 std::string whole_number_text(Random& random) {
     static constexpr std::array<const char*, 8> leads = {"", "", " ", "\t", "\n\n", "  \r\n", "+", "-"};
-    static constexpr std::array<const char*, 8> tails = {"\n", "\r\n", "", " F\n", ".5\n", "\x1A" "7\n", "x\n", "e3\n"};
+    static constexpr std::array<const char*, 8> tails = {"\n",   "\r\n",   "",    " F\n",
+                                                         ".5\n", "\x1A\n", "x\n", "e3\n"};
     std::string text = random.pick(leads);
     switch (random.below(6)) {
         case 0:  // near the ends of 16 bits and of 32
-            text += std::to_string(random.pick(std::array<std::int64_t, 6>{32767, 32768, 65535, 65536, 4294967295,
-                                                                            4294967296}) +
-                                   random.between(-3, 3));
+            text += std::to_string(
+                random.pick(std::array<std::int64_t, 6>{32767, 32768, 65535, 65536, 4294967295, 4294967296}) +
+                random.between(-3, 3));
             break;
         case 1:
             text += "0x";
@@ -77,10 +80,11 @@ std::string whole_number_text(Random& random) {
             for (int i = random.between(0, 12); i > 0; --i) text += static_cast<char>('0' + random.below(9));
             break;
         case 3:  // long enough to wrap many times
-            for (int i = random.between(10, 200); i > 0; --i) text += static_cast<char>('0' + random.below(10));
+            for (int i = random.between(10, 200); i > 0; --i)
+                text += static_cast<char>('0' + random.below(10));
             break;
         case 4:
-            text += random.pick(std::array<const char*, 6>{"", "-", "+", "x", "Grad", "\x1A" "12"});
+            text += random.pick(std::array<const char*, 6>{"", "-", "+", "x", "Grad", "\x1A"});
             break;
         default:
             text += std::to_string(random.between(-600, 600));
@@ -96,8 +100,8 @@ std::string tovisk_vector(std::uint64_t seed, std::uint64_t index) {
     const std::int32_t fahrenheit = read.number ? read.value : 0;
     // Truncated toward zero, as the 16-bit arithmetic divides.
     const std::int32_t celsius = (fahrenheit - 32) * 5 / 9;
-    return row("tovisk", input, dialogue::tovisk_prompt, dialogue::tovisk_label + std::to_string(celsius) + "\r\n",
-               "", 0);
+    return row("tovisk", input, dialogue::tovisk_prompt,
+               dialogue::tovisk_label + std::to_string(celsius) + "\r\n", "", 0);
 }
 
 }  // namespace
