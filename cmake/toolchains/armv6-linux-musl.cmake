@@ -11,6 +11,10 @@ set(CMAKE_SYSTEM_PROCESSOR armv6l)
 set(MUSL_GCC arm-linux-musleabi-gcc)
 set(MUSL_PACKAGE musl-dev:armel)
 set(MUSL_CXX_FLAGS -march=armv6)
+# A 32-bit Arm kernel has 4 KiB pages, and so has an arm64 one that runs
+# 32-bit programs; binutils 2.44 (Debian 13) aligns to 64 KiB, which pads
+# each program by as much.
+set(MUSL_LINKER_FLAGS -Wl,-z,max-page-size=4096)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -cpu arm1176)
 set(CONSOLE_PROGRAMS_DEBIAN_ARCHITECTURE armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/musl.cmake)
