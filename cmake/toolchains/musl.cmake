@@ -1,13 +1,12 @@
-# The programs on musl, Debian's musl packages, linked statically: gcc through
-# a musl wrapper, which points it at musl's C headers, start files and C
+# The programs on musl, from Debian's musl packages: gcc through a musl
+# wrapper, which points it at musl's C headers, start files and C
 # library. For this machine's processor that is musl-tools' musl-gcc; a file
 # for another processor (aarch64-linux-musl.cmake, armv6-linux-musl.cmake)
-# names the wrapper of that architecture's musl-dev as MUSL_GCC (its package
-# MUSL_PACKAGE, its own compile and link flags MUSL_CXX_FLAGS and
-# MUSL_LINKER_FLAGS), with the system,
-# processor and emulator, and includes this one. The same driver
-# compiles the C++ sources (it takes them as C++ by their names) and, unlike
-# g++, links no C++ library. With CONSOLE_PROGRAMS_MUSL_OPTIONAL on, a
+# names the wrapper of that architecture's musl-dev as MUSL_GCC, its package
+# as MUSL_PACKAGE and its own flags as MUSL_CXX_FLAGS and MUSL_LINKER_FLAGS,
+# with the system, processor and emulator, and includes this one. The same
+# driver compiles the C++ sources (it takes them as C++ by their names) and,
+# unlike g++, links no C++ library. With CONSOLE_PROGRAMS_MUSL_OPTIONAL on, a
 # machine without musl-tools builds with the host's C library instead.
 #
 # The programs use header-only parts of the C++ library alone (<algorithm>,
