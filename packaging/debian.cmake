@@ -32,6 +32,8 @@ if(package_only_files)
 endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The architecture the programs are built for, which CPack would take from dpkg.
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CONSOLE_PROGRAMS_DEBIAN_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CONSOLE_PROGRAMS_MAINTAINER})
@@ -52,5 +54,7 @@ include(CPack)
 if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
   add_test(NAME packaged_programs COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check-package ${artefact_make-deb} ${expected}
                                           ${CMAKE_CURRENT_BINARY_DIR}/package-check ${package_name} ${PROJECT_VERSION}
-                                          ${package_only_files})
+                                          ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE} ${package_only_files} --
+                                          ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(packaged_programs PROPERTIES FIXTURES_SETUP unpacked_package)
 endif()

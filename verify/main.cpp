@@ -1,5 +1,6 @@
 // verify writing|area|reading: ours against a second transcription of the
-// same steps in the host's x87 extended arithmetic.
+// same steps in the host's x87 extended arithmetic; verify vectors: that
+// transcription's answers for whole programs, as rows for their runners.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/host_extended.h"
 #include "verify/checks.h"
+#include "verify/program_vectors.h"
 #include "verify/sweep.h"
 
 namespace {
@@ -20,7 +23,8 @@ int usage() {
     std::fputs(
         "usage: verify writing [--first X] [--count N] [--threads N]\n"
         "       verify area [--first X] [--count N] [--threads N]\n"
-        "       verify reading [--seed S] [--count N] [--threads N]\n",
+        "       verify reading [--seed S] [--count N] [--threads N]\n"
+        "       verify vectors [--seed S] [--count N]\n",
         stderr);
     return 2;
 }
@@ -40,7 +44,8 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string check = argv[1];
     const bool patterns = check == "writing" || check == "area";
-    if (!patterns && check != "reading") return usage();
+    const bool vectors = check == "vectors";
+    if (!patterns && !vectors && check != "reading") return usage();
 
     std::uint64_t first = 0;
     std::uint64_t count = 0;
@@ -55,7 +60,7 @@ int main(int argc, char** argv) {
         if (option == "--count") {
             count = number;
             count_given = true;
-        } else if (option == "--threads" && number >= 1 && number <= 1024) {
+        } else if (option == "--threads" && !vectors && number >= 1 && number <= 1024) {
             threads = number;
         } else if (option == "--first" && patterns && number < all_patterns) {
             first = number;
@@ -65,8 +70,15 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (!count_given) count = patterns ? all_patterns - first : 1000000;
+    if (!count_given) count = patterns ? all_patterns - first : vectors ? 1000 : 1000000;
     if (patterns && count > all_patterns - first) return usage();
+
+    if (vectors) {
+        host::use_extended_precision();
+        for (std::uint64_t i = 0; i < count; ++i)
+            std::printf("%s\n", verify::program_vector(seed, i).c_str());
+        return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+    }
 
     using verify::Outcome;
     verify::Totals totals;
