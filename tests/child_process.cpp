@@ -178,6 +178,7 @@ int open_terminal(const Setting& setting, Streams& streams, int& master) {
     if (setting.terminal.utf8) mode.c_iflag |= IUTF8;
     if (setting.terminal.lines) mode.c_lflag |= ICANON;
     if (setting.terminal.may_read_nothing) mode.c_cc[VMIN] = mode.c_cc[VTIME] = 0;
+    mode.c_cc[VEOL] = setting.terminal.line_end;
     tcsetattr(slave, TCSANOW, &mode);
     streams.close_after_spawn.push_back(slave);
     fcntl(master, F_SETFD, FD_CLOEXEC);

@@ -48,6 +48,7 @@ struct TerminalMode {
     bool utf8 = false;              // IUTF8: it holds UTF-8
     bool lines = false;             // ICANON: a read takes a typed line
     bool may_read_nothing = false;  // not lines, VMIN 0: a read with nothing typed brings 0 bytes
+    unsigned char line_end = 0;     // VEOL, a line end beside LF (0: none)
 };
 
 // Everything about the process a test may choose. What the test put into an
