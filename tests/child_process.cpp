@@ -214,7 +214,8 @@ std::vector<char*> pointers_to(std::vector<std::string>& words) {
 
 }  // namespace
 
-Child::Child(const std::vector<std::string>& command, const Setting& setting) {
+Child::Child(const std::vector<std::string>& command, const Setting& setting)
+    : offered_(setting.file_input.size()) {
     // A program that ends before it has read all we offer must not end the test with it.
     signal(SIGPIPE, SIG_IGN);
     Streams streams;
@@ -414,6 +415,8 @@ long Child::read_so_far() const {
     return std::strtol(process_status(pid_, "rchar:", "io").c_str(), nullptr, 10);
 }
 
+long Child::read_calls() const { return std::strtol(process_status(pid_, "syscr:", "io").c_str(), nullptr, 10); }
+
 bool Child::wait_until_asleep() {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (running() && std::chrono::steady_clock::now() < limit) {
@@ -431,6 +434,7 @@ long Child::peak_resident_kb() const {
 }
 
 void Child::send(const std::string& bytes, bool close_after) {
+    offered_ += bytes.size();
     if (in_ >= 0 && in_ == terminal_master_) {
         if (sent_to_terminal_ == 0) read_at_first_send_ = read_so_far();
         sent_to_terminal_ += bytes.size();
@@ -460,7 +464,11 @@ void Child::hang_up() {
 
 Result Child::finish() {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (running() && std::chrono::steady_clock::now() < limit) pump(20);
+    bool spun = false;
+    while (running() && std::chrono::steady_clock::now() < limit && !spun) {
+        pump(20);
+        spun = read_calls() > spin_reads + static_cast<long>(offered_);
+    }
     if (running()) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status_, 0);
@@ -478,6 +486,7 @@ Result Child::finish() {
     result.out = out_bytes_.substr(std::min(out_skip_, out_bytes_.size()));
     result.err = err_bytes_.substr(std::min(err_skip_, err_bytes_.size()));
     result.status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    if (spun) result.err += "(ended: it kept reading with nothing to read)";
     if (std::FILE* report = memory_report_.empty() ? nullptr : std::fopen(memory_report_.c_str(), "r")) {
         long bytes = -1;
         if (std::fscanf(report, "%ld", &bytes) == 1) result.reported_memory_kb = bytes / 1024;

@@ -122,6 +122,12 @@ class Child {
     int unread_input() const;
     // The bytes the program has read by system calls so far, from anywhere.
     long read_so_far() const;
+    // The read calls the program has made so far, from anywhere.
+    long read_calls() const;
+    // A read that brings no byte comes at an end, once or twice a stream: a
+    // program with this many more read calls than bytes offered spins (the
+    // launcher's own reads are some hundreds).
+    static constexpr long spin_reads = 100000;
 
     pid_t pid_ = -1;
     int in_ = -1;   // our end of standard input, or -1
@@ -129,6 +135,7 @@ class Child {
     int err_ = -1;
     int terminal_master_ = -1;  // our end of the terminal, if there is one
     std::size_t sent_to_terminal_ = 0;
+    std::size_t offered_ = 0;  // the bytes of input a file holds or we sent
     long read_at_first_send_ = 0;
     int file_ = -1;              // the regular file standard output went to
     int err_file_ = -1;          // the regular file standard error went to
