@@ -1,9 +1,11 @@
+# shellcheck shell=bash
 # The rows of tests/program-cases.tsv for the bash scripts that run whole
 # programs, sourced: program_cases prints the rows without the comments, and
 # program_case ROW splits one into case_program, case_input, case_prompt,
 # case_output, case_error and case_status, the texts as printf %b takes them.
 program_cases_file=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/program-cases.tsv
 program_cases() { grep -v -e '^#' -e '^$' "$program_cases_file"; }
+# shellcheck disable=SC2034 # the case_ variables are set for the caller
 program_case() {
   local fields
   mapfile -t -d $'\t' fields < <(printf '%s' "$1")
