@@ -2,8 +2,10 @@
 # under and the name of its manual pages, man/<language>/<name>.1), the folder
 # that builds it, and what it does in a line, in English and in German.
 # Everything that walks over the programs (the build, the install, the manual
-# pages, the tests, the packages and their READMEs, the web page, the
-# benchmarks, README.md's table) takes them from here:
+# pages, the tests that run every program's cases, the packages and their
+# READMEs, the web page, the benchmarks, README.md's table) takes them from
+# here; the terminal, fault and system-call rows of the process tests name
+# the programs they run:
 #
 #   foreach(program IN LISTS console_programs)
 #     ... ${program} ... ${console_program_folder_${program}} ...
