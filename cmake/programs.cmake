@@ -36,16 +36,16 @@ endfunction()
 
 console_program(pelmora circle
   "asks for a circle's radius, writes its area"
-  "fragt nach dem Radius eines Kreises, schreibt seine Fläche")
+  "fragt nach dem Radius eines Kreises und gibt seine Fläche aus")
 console_program(tovisk temperature
   "asks for a Fahrenheit temperature as a whole number, writes Celsius"
-  "fragt nach einer Temperatur in Fahrenheit als ganze Zahl, schreibt sie in Celsius")
+  "fragt nach einer Temperatur in Fahrenheit als ganze Zahl und gibt sie in Celsius aus")
 console_program(quandel sum
   "writes a fixed sum sentence, with no line end"
-  "schreibt einen festen Summensatz, ohne Zeilenende")
+  "gibt einen festen Satz mit einer Summe aus, ohne Zeilenende")
 console_program(brisolt characters
   "writes A, a tab, B and a line end"
-  "schreibt A, einen Tabulator, B und ein Zeilenende")
+  "gibt A, einen Tabulator, B und ein Zeilenende aus")
 
 # Writes the rows of this build's programs to FILE for the scripts that walk
 # over them (bench/whole-process), a line each, the fields split by tabs:
