@@ -415,7 +415,9 @@ long Child::read_so_far() const {
     return std::strtol(process_status(pid_, "rchar:", "io").c_str(), nullptr, 10);
 }
 
-long Child::read_calls() const { return std::strtol(process_status(pid_, "syscr:", "io").c_str(), nullptr, 10); }
+long Child::read_calls() const {
+    return std::strtol(process_status(pid_, "syscr:", "io").c_str(), nullptr, 10);
+}
 
 bool Child::wait_until_asleep() {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);

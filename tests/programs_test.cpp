@@ -188,7 +188,8 @@ TEST(ProgramCases, EveryProgramHasCasesAndEveryRowIsWellFormed) {
 TEST(ProgramCases, EachMalformedRowIsRefused) {
     const std::vector<Case> rows = program_cases::parse(malformed_program_cases_text);
     ASSERT_FALSE(rows.empty());
-    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_FALSE(rows[i].well_formed) << "malformed row " << i + 1;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_FALSE(rows[i].well_formed) << "malformed row " << i + 1;
 }
 
 // Every case, its input from a file and from a pipe: exactly the bytes of
