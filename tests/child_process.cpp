@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -424,6 +425,36 @@ bool Child::wait_until_asleep() {
     while (running() && std::chrono::steady_clock::now() < limit) {
         const std::string state = process_status(pid_, "State:");
         if (state.find_first_not_of(" \t") == state.find('S')) return true;
+        poll(nullptr, 0, 5);
+    }
+    return false;
+}
+
+namespace {
+
+// Whether the system call a process sleeps in, as /proc/<pid>/syscall
+// names it, is one that waits for input.
+bool waits_for_input(pid_t pid) {
+    const std::string call = process_status(pid, "", "syscall");
+    if (call.empty() || call[0] < '0' || call[0] > '9') return false;  // running, or in no call
+    const long number = std::strtol(call.c_str(), nullptr, 10);
+    return number == SYS_read || number == SYS_readv || number == SYS_ppoll || number == SYS_pselect6
+#ifdef SYS_poll
+           || number == SYS_poll
+#endif
+#ifdef SYS_select
+           || number == SYS_select
+#endif
+        ;
+}
+
+}  // namespace
+
+bool Child::wait_until_waiting_for_input() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (running() && std::chrono::steady_clock::now() < limit) {
+        const std::string state = process_status(pid_, "State:");
+        if (state.find_first_not_of(" \t") == state.find('S') && waits_for_input(pid_)) return true;
         poll(nullptr, 0, 5);
     }
     return false;

@@ -96,6 +96,9 @@ class Child {
     // Waits, taking none of its output, until the program sleeps (waiting
     // for a stream); false if it ends first or takes longer than a generous limit.
     bool wait_until_asleep();
+    // The same, but only a sleep in a read or a poll counts: a wait for input,
+    // not one of an ending process.
+    bool wait_until_waiting_for_input();
     // The most memory the program has held resident so far, in KiB.
     long peak_resident_kb() const;
     // True while the process has not ended.

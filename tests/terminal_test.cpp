@@ -220,10 +220,10 @@ TEST(UnixTerminal, ALineEndedByCtrlDIsNotWaitedAfter) {
     child_process::Child child({TOVISK}, setting);
     ASSERT_TRUE(child.wait_for_output(dialogue::tovisk_prompt.size()));
     child.send("212" + std::string(509, ' ') + "\x04", false);
-    // Asleep after its last byte, and still so at a second look (not merely
-    // ending): it waits for a line nobody types.
+    // Asleep in a read or a poll after its last byte: it waits for a line
+    // nobody types.
     ASSERT_TRUE(child.wait_for_output(tovisk_says.size() + 5));
-    ASSERT_FALSE(child.wait_until_asleep() && child.wait_until_asleep()) << "it waits after its answer";
+    ASSERT_FALSE(child.wait_until_waiting_for_input()) << "it waits after its answer";
     const auto result = child.finish();
     EXPECT_EQ(result.out, tovisk_says + "100\r\n");
     EXPECT_EQ(result.status, 0);
