@@ -4,8 +4,10 @@
 # shows a program: "pelmora – circle area"), and what it does in a line, in
 # English and in German.
 # Everything that walks over the programs (the build, the install, the manual
-# pages, the tests, the packages and their READMEs, the web page, the
-# benchmarks, README.md's table) takes them from here:
+# pages, the tests that run every program's cases, the packages and their
+# READMEs, the web page, the benchmarks, README.md's table) takes them from
+# here; the terminal, fault and system-call rows of the process tests name
+# the programs they run:
 #
 #   foreach(program IN LISTS console_programs)
 #     ... ${program} ... ${console_program_folder_${program}} ... ${console_program_title_${program}} ...
@@ -38,16 +40,16 @@ endfunction()
 
 console_program(pelmora circle "circle area"
   "asks for a circle's radius, writes its area"
-  "fragt nach dem Radius eines Kreises, schreibt seine Fläche")
+  "fragt nach dem Radius eines Kreises und gibt seine Fläche aus")
 console_program(tovisk temperature "Fahrenheit to Celsius"
   "asks for a Fahrenheit temperature as a whole number, writes Celsius"
-  "fragt nach einer Temperatur in Fahrenheit als ganze Zahl, schreibt sie in Celsius")
+  "fragt nach einer Temperatur in Fahrenheit als ganze Zahl und gibt sie in Celsius aus")
 console_program(quandel sum "sum sentence"
   "writes a fixed sum sentence, with no line end"
-  "schreibt einen festen Summensatz, ohne Zeilenende")
+  "gibt einen festen Satz mit einer Summe aus, ohne Zeilenende")
 console_program(brisolt characters "A, tab, B"
   "writes A, a tab, B and a line end"
-  "schreibt A, einen Tabulator, B und ein Zeilenende")
+  "gibt A, einen Tabulator, B und ein Zeilenende aus")
 
 # Writes the rows of this build's programs to FILE for the scripts that walk
 # over them (bench/whole-process), a line each, the fields split by tabs:
@@ -106,7 +108,7 @@ function(check_program_cases file)
       string(REGEX REPLACE "\\\\([rnt\\\\]|x[0-9A-Fa-f][0-9A-Fa-f])" "" unescaped "${line}")
       if(NOT program IN_LIST console_programs)
         set(fault "${program} is no program of cmake/programs.cmake")
-      elseif(NOT status MATCHES "^[0-9]+$")
+      elseif(NOT status MATCHES "^[0-9][0-9]?[0-9]?$")
         set(fault "its exit status is no number")
       elseif(unescaped MATCHES "\\\\")
         set(fault "a \\ starts none of \\r \\n \\t \\\\ \\xHH")

@@ -40,10 +40,10 @@ long transfer(int descriptor, short events, Call call) {
     }
 }
 
-// At most this many bytes of the program's a write to a terminal that holds
-// characters, on the stack: as many as a flush of the stream hands over.
+// At most this many of the program's bytes a write to a terminal that holds
+// characters encodes on the stack: as many as a flush of the stream hands over.
 constexpr std::size_t encoded_chunk = 1024;
-// At most this many bytes a read from such a terminal.
+// At most this many bytes a read from such a terminal asks for.
 constexpr std::size_t decoded_chunk = 512;
 // The longest character in UTF-8.
 constexpr std::size_t longest = 4;
@@ -100,6 +100,9 @@ class DescriptorDevice final : public Device {
     // The last read filled the size asked without a line end: the rest of
     // its line is still in the terminal.
     bool line_unfinished_ = false;
+    // The last read of a canonical terminal ended where its line did: a
+    // character begun there has nothing more to come.
+    bool line_ended_ = false;
     // The bytes of a character a read brought only in part (or that did not
     // fit the last read), and an end the terminal gave while some were held.
     unsigned char held_[longest] = {};
@@ -169,6 +172,10 @@ long DescriptorDevice::read_characters(unsigned char* buffer, std::size_t size) 
         // waits for the next read.
         held_count_ = length - taken;
         std::memcpy(held_, raw + taken, held_count_);
+        if (held_count_ > 0 && made < size && line_ended_) {
+            held_count_ = 0;
+            buffer[made++] = cp437::question_mark;
+        }
         if (made > 0) return static_cast<long>(made);
         // Nothing but the start of a character so far (held at the front of
         // raw still): read on.
@@ -184,6 +191,10 @@ long DescriptorDevice::read_characters(unsigned char* buffer, std::size_t size) 
             buffer[0] = cp437::question_mark;
             return 1;
         }
+        // A canonical read that came back short, or with a line end, ended
+        // at the end of its line (or at Ctrl-D).
+        line_ended_ = canonical_ && (static_cast<std::size_t>(count) < wanted ||
+                                     is_line_end(raw[length + static_cast<std::size_t>(count) - 1]));
         length += static_cast<std::size_t>(count);
     }
 }

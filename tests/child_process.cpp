@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/types.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -184,6 +185,7 @@ int open_terminal(const Setting& setting, Streams& streams, int& master) {
     if (setting.terminal.utf8) mode.c_iflag |= IUTF8;
     if (setting.terminal.lines) mode.c_lflag |= ICANON;
     if (setting.terminal.may_read_nothing) mode.c_cc[VMIN] = mode.c_cc[VTIME] = 0;
+    mode.c_cc[VEOL] = setting.terminal.line_end;
     tcsetattr(slave, TCSANOW, &mode);
     streams.close_after_spawn.push_back(slave);
     fcntl(master, F_SETFD, FD_CLOEXEC);
@@ -219,7 +221,8 @@ std::vector<char*> pointers_to(std::vector<std::string>& words) {
 
 }  // namespace
 
-Child::Child(const std::vector<std::string>& command, const Setting& setting) {
+Child::Child(const std::vector<std::string>& command, const Setting& setting)
+    : offered_(setting.file_input.size()) {
     // A program that ends before it has read all we offer must not end the test with it.
     signal(SIGPIPE, SIG_IGN);
     Streams streams;
@@ -427,11 +430,45 @@ long Child::read_so_far() const {
     return std::strtol(process_status(pid_, "rchar:", "io").c_str(), nullptr, 10);
 }
 
+long Child::read_calls() const {
+    return std::strtol(process_status(pid_, "syscr:", "io").c_str(), nullptr, 10);
+}
+
 bool Child::wait_until_asleep() {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (running() && std::chrono::steady_clock::now() < limit) {
         const std::string state = process_status(pid_, "State:");
         if (state.find_first_not_of(" \t") == state.find('S')) return true;
+        poll(nullptr, 0, 5);
+    }
+    return false;
+}
+
+namespace {
+
+// Whether the system call a process sleeps in, as /proc/<pid>/syscall
+// names it, is one that waits for input.
+bool waits_for_input(pid_t pid) {
+    const std::string call = process_status(pid, "", "syscall");
+    if (call.empty() || call[0] < '0' || call[0] > '9') return false;  // running, or in no call
+    const long number = std::strtol(call.c_str(), nullptr, 10);
+    return number == SYS_read || number == SYS_readv || number == SYS_ppoll || number == SYS_pselect6
+#ifdef SYS_poll
+           || number == SYS_poll
+#endif
+#ifdef SYS_select
+           || number == SYS_select
+#endif
+        ;
+}
+
+}  // namespace
+
+bool Child::wait_until_waiting_for_input() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (running() && std::chrono::steady_clock::now() < limit) {
+        const std::string state = process_status(pid_, "State:");
+        if (state.find_first_not_of(" \t") == state.find('S') && waits_for_input(pid_)) return true;
         poll(nullptr, 0, 5);
     }
     return false;
@@ -444,6 +481,7 @@ long Child::peak_resident_kb() const {
 }
 
 void Child::send(const std::string& bytes, bool close_after) {
+    offered_ += bytes.size();
     if (in_ >= 0 && in_ == terminal_master_) {
         if (sent_to_terminal_ == 0) read_at_first_send_ = read_so_far();
         sent_to_terminal_ += bytes.size();
@@ -473,7 +511,11 @@ void Child::hang_up() {
 
 Result Child::finish() {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (running() && std::chrono::steady_clock::now() < limit) pump(20);
+    bool spun = false;
+    while (running() && std::chrono::steady_clock::now() < limit && !spun) {
+        pump(20);
+        spun = read_calls() > spin_reads + static_cast<long>(offered_);
+    }
     if (running()) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status_, 0);
@@ -491,6 +533,7 @@ Result Child::finish() {
     result.out = out_bytes_.substr(std::min(out_skip_, out_bytes_.size()));
     result.err = err_bytes_.substr(std::min(err_skip_, err_bytes_.size()));
     result.status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    if (spun) result.err += "(ended: it kept reading with nothing to read)";
     if (std::FILE* report = memory_report_.empty() ? nullptr : std::fopen(memory_report_.c_str(), "r")) {
         long bytes = -1;
         if (std::fscanf(report, "%ld", &bytes) == 1) result.reported_memory_kb = bytes / 1024;

@@ -49,6 +49,7 @@ struct TerminalMode {
     bool utf8 = false;              // IUTF8: it holds UTF-8
     bool lines = false;             // ICANON: a read takes a typed line
     bool may_read_nothing = false;  // not lines, VMIN 0: a read with nothing typed brings 0 bytes
+    unsigned char line_end = 0;     // VEOL, a line end beside LF (0: none)
 };
 
 // Everything about the process a test may choose. What the test put into an
@@ -96,6 +97,9 @@ class Child {
     // Waits, taking none of its output, until the program sleeps (waiting
     // for a stream); false if it ends first or takes longer than a generous limit.
     bool wait_until_asleep();
+    // The same, but only a sleep in a read or a poll counts: a wait for input,
+    // not one of an ending process.
+    bool wait_until_waiting_for_input();
     // The most memory the program has held resident so far, in KiB.
     long peak_resident_kb() const;
     // True while the process has not ended.
@@ -122,6 +126,12 @@ class Child {
     int unread_input() const;
     // The bytes the program has read by system calls so far, from anywhere.
     long read_so_far() const;
+    // The read calls the program has made so far, from anywhere.
+    long read_calls() const;
+    // A read that brings no byte comes at an end, once or twice a stream: a
+    // program with this many more read calls than bytes offered spins (the
+    // launcher's own reads are some hundreds).
+    static constexpr long spin_reads = 100000;
 
     pid_t pid_ = -1;
     int in_ = -1;   // our end of standard input, or -1
@@ -129,6 +139,7 @@ class Child {
     int err_ = -1;
     int terminal_master_ = -1;  // our end of the terminal, if there is one
     std::size_t sent_to_terminal_ = 0;
+    std::size_t offered_ = 0;  // the bytes of input a file holds or we sent
     long read_at_first_send_ = 0;
     int file_ = -1;              // the regular file standard output went to
     int err_file_ = -1;          // the regular file standard error went to

@@ -383,6 +383,8 @@ TEST(Utf8, TypedCharactersBecomeCodePage437Bytes) {
         {"\xc2\xa0", 2, 0xFF},         // no-break space
         {"\xe2\x82\xac", 3, '?'},      // the euro sign, which the page lacks
         {"\xf0\x9f\x98\x80", 4, '?'},  // beyond the first 65536
+        {"\xd0\xa0", 2, '?'},          // Cyrillic Er, whose low bits are a blank
+        {"\xf0\x90\x80\xb5", 4, '?'},  // U+10035, whose low 16 bits are "5"
         {"\xc3", 0, 0},                // the rest is still to come
         {"\xe2\x96", 0, 0},
         {"\xf0\x9f\x98", 0, 0},

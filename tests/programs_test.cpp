@@ -192,6 +192,15 @@ TEST(ProgramCases, EveryProgramHasCasesAndEveryRowIsWellFormed) {
             << program.name << " has no cases";
 }
 
+// Each row of tests/malformed-program-cases.tsv, which every reader of the
+// cases refuses.
+TEST(ProgramCases, EachMalformedRowIsRefused) {
+    const std::vector<Case> rows = program_cases::parse(malformed_program_cases_text);
+    ASSERT_FALSE(rows.empty());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_FALSE(rows[i].well_formed) << "malformed row " << i + 1;
+}
+
 // Every case, its input from a file and from a pipe: exactly the bytes of
 // its standard output and error, and its exit status.
 TEST(ProgramCases, EachRunGivesItsExactBytesAndStatus) {

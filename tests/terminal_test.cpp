@@ -108,6 +108,14 @@ TEST(UnixTerminal, ReadsTypedUtf8AsTheCodePage437Bytes) {
           "2\n"},
          "1e\x84"
          "2\n"},
+        // Characters the page lacks whose bits, cut short, are digits or a blank:
+        // Cyrillic Er (U+0420) and U+10035.
+        {{"\xd0\xa0"
+          "54\n"},
+         "?54\n"},
+        {{"\xf0\x90\x80\xb5"
+          "4\n"},
+         "?4\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.parts));
@@ -167,14 +175,22 @@ TEST(UnixTerminal, ATypedLineIsTakenWhole) {
     const struct {
         const char* program;
         std::string typed, said;
+        unsigned char line_end = 0;  // VEOL, if any
     } cases[] = {
         {TOVISK, "212" + blanks + "echo INJECTED\nsecond\n", tovisk_says + "100\r\n"},
         {TOVISK, "212" + blanks + blanks + blanks + "echo INJECTED\nsecond\n", tovisk_says + "100\r\n"},
         {PELMORA, "2" + blanks + "x\nsecond\n", pelmora_says + "12.56636\r\n"},
         // The fault report ends the program the same way.
         {PELMORA, "1e39" + blanks + "x\nsecond\n", pelmora_asks + fault_report},
-        // A line that ends where a read ends is whole already.
+        // A line that ends where a read ends is whole already, by LF or by VEOL.
         {TOVISK, "212" + std::string(508, ' ') + "\nsecond\n", tovisk_says + "100\r\n"},
+        {TOVISK, "212" + std::string(508, ' ') + ";second\n", tovisk_says + "100\r\n", ';'},
+        // A first read filled by the line, whose next read ends it: nothing is left.
+        {TOVISK, blanks + "212\nsecond\n", tovisk_says + "100\r\n"},
+        // A character begun where the line ends (by Ctrl-D, or by VEOL) has no
+        // more to come: it is one "?" at once, and the next line is not touched.
+        {TOVISK, "21\xc3\x04second\n", tovisk_says + "-6\r\n"},
+        {TOVISK, "21\xc3second\n", tovisk_says + "-6\r\n", 0xC3},
     };
     for (const auto& c : cases) {
         for (const bool utf8 : {false, true}) {
@@ -183,10 +199,13 @@ TEST(UnixTerminal, ATypedLineIsTakenWhole) {
                 testing::PrintToString(c.typed.substr(0, 8)) + ", " + std::to_string(c.typed.size()));
             Setting setting = at_terminal(utf8);
             setting.terminal.lines = true;
+            setting.terminal.line_end = c.line_end;
             setting.own_command = true;  // the shell puts the launcher before the program itself
             const std::string then_shell =
                 child_process::shell_command({c.program}) + "; read -r line; printf '[%s]' \"$line\"";
-            const auto result = child_process::run({"sh", "-c", then_shell}, setting, c.typed);
+            // A line past the shell's: a program that took the shell's line leaves
+            // it this one, at once, not a wait for a line never typed.
+            const auto result = child_process::run({"sh", "-c", then_shell}, setting, c.typed + "last\n");
             EXPECT_EQ(result.out, (utf8 ? in_utf8(c.said) : c.said) + "[second]");
         }
     }
@@ -201,7 +220,10 @@ TEST(UnixTerminal, ALineEndedByCtrlDIsNotWaitedAfter) {
     child_process::Child child({TOVISK}, setting);
     ASSERT_TRUE(child.wait_for_output(dialogue::tovisk_prompt.size()));
     child.send("212" + std::string(509, ' ') + "\x04", false);
-    // A program that waited would be ended by finish's limit, with SIGKILL.
+    // Asleep in a read or a poll after its last byte: it waits for a line
+    // nobody types.
+    ASSERT_TRUE(child.wait_for_output(tovisk_says.size() + 5));
+    ASSERT_FALSE(child.wait_until_waiting_for_input()) << "it waits after its answer";
     const auto result = child.finish();
     EXPECT_EQ(result.out, tovisk_says + "100\r\n");
     EXPECT_EQ(result.status, 0);

@@ -16,17 +16,19 @@ const escapes = { r: '\r', n: '\n', t: '\t', '\\': '\\' };
 const unescape = (field) =>
   field.replace(escape, (_, what) => escapes[what] ?? String.fromCharCode(parseInt(what.slice(1), 16)));
 
-const programCases = fs
-  .readFileSync(file, 'latin1')
-  .split('\n')
-  .filter((line) => line !== '' && !line.startsWith('#'))
-  .map((line) => {
-    const fields = line.split('\t');
-    if (fields.length !== 6 || line.replace(escape, '').includes('\\') || !/^\d+$/.test(fields[5]))
-      throw new Error(`${file}: the row ${JSON.stringify(line)} is not six fields of the file's form`);
-    const [program, input, prompt, output, error] = fields.slice(0, 5).map(unescape);
-    return { program, input, prompt, output, error, status: Number(fields[5]) };
-  });
+// The rows of `text`, a file of cases; throws at a row not of the file's form.
+const parse = (text) =>
+  text
+    .split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#'))
+    .map((line) => {
+      const fields = line.split('\t');
+      if (fields.length !== 6 || line.replace(escape, '').includes('\\') || !/^\d{1,3}$/.test(fields[5]))
+        throw new Error(`${file}: the row ${JSON.stringify(line)} is not six fields of the file's form`);
+      const [program, input, prompt, output, error] = fields.slice(0, 5).map(unescape);
+      return { program, input, prompt, output, error, status: Number(fields[5]) };
+    });
+const programCases = parse(fs.readFileSync(file, 'latin1'));
 
 // The lines a console draws for `bytes`: code page 437's glyphs, a tab as
 // blanks up to the next column of 8, CR LF ending a line.
@@ -41,4 +43,4 @@ function shown(bytes) {
   return lines;
 }
 
-module.exports = { programCases, shown };
+module.exports = { programCases, parse, shown };
