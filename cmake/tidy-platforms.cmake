@@ -23,7 +23,8 @@ set(common -I${PROJECT_SOURCE_DIR} -std=c++20 -fno-exceptions)
 add_custom_target(
   tidy_other_platforms ALL
   COMMAND ${CMAKE_CXX_CLANG_TIDY} ${PROJECT_SOURCE_DIR}/console/device_win32.cpp
-          ${PROJECT_SOURCE_DIR}/tests/handle_device_test.cpp -- --target=x86_64-w64-mingw32 -nostdinc++
+          ${PROJECT_SOURCE_DIR}/tests/handle_device_test.cpp ${PROJECT_SOURCE_DIR}/tests/crash_probe.cpp --
+          --target=x86_64-w64-mingw32 -nostdinc++
           ${mingw_includes} -isystem /usr/src/googletest/googletest/include ${common} -DWIN32_LEAN_AND_MEAN -DNOMINMAX
   COMMAND ${CMAKE_CXX_CLANG_TIDY} ${PROJECT_SOURCE_DIR}/console/device_wasi.cpp -- --target=wasm32-wasi ${common}
   COMMENT "clang-tidy over the Win32 and WASI sources"
