@@ -151,11 +151,11 @@ class ConsoleView {
       }
       // The cursor's cell, in a row of its own or the last.
       const text = rows.map((row, i) => (i === cursorRow ? row.padEnd(cursorColumn + 1) : row));
-      const before =
-        text
-          .slice(0, cursorRow)
-          .map((row) => `${row}\n`)
-          .join('') + text[cursorRow].slice(0, cursorColumn);
+      const above = text
+        .slice(0, cursorRow)
+        .map((row) => `${row}\n`)
+        .join('');
+      const left = text[cursorRow].slice(0, cursorColumn);
       const cursor = document.createElement('span');
       cursor.className = 'cursor';
       cursor.textContent = text[cursorRow][cursorColumn];
@@ -176,7 +176,14 @@ class ConsoleView {
         composition[0].className = 'composition';
         composition[0].textContent = this.composition;
       }
-      element.replaceChildren(...this.cells(before), ...composition, cursor, ...this.cells(after));
+      const rest = [...this.cells(left), ...composition, cursor, ...this.cells(after)];
+      // The rows above the cursor's kept as drawn where they are the same:
+      // a key on a long line is laid out in its last row, not in all of them.
+      const kept = element.firstChild;
+      if (!this.wide && above !== '' && kept?.nodeType === Node.TEXT_NODE && kept.data === above) {
+        while (kept.nextSibling) kept.nextSibling.remove();
+        kept.after(...rest);
+      } else element.replaceChildren(...(above === '' ? [] : this.cells(above)), ...rest);
     }
     // Scrolled to the end as the frame is laid out, not laid out for it here.
     if (!this.scrolling) {

@@ -896,7 +896,9 @@ const screenEdges = (page) =>
     const box = screen.getBoundingClientRect();
     const top = box.top + screen.clientTop + parseFloat(style.paddingTop);
     const bottom = box.top + screen.clientTop + screen.clientHeight - parseFloat(style.paddingBottom);
-    const text = document.createTreeWalker(document.getElementById('rows'), NodeFilter.SHOW_TEXT).nextNode();
+    const walker = document.createTreeWalker(document.getElementById('rows'), NodeFilter.SHOW_TEXT);
+    let text = walker.nextNode();
+    while (text.data === '') text = walker.nextNode();
     const range = document.createRange();
     range.setStart(text, 0);
     range.setEnd(text, 1);
