@@ -205,10 +205,10 @@ class ConsoleView {
     const cursor = this.rowsElement.querySelector('.cursor');
     if (!cursor) return;
     const box = cursor.getBoundingClientRect();
-    const console = this.input.offsetParent?.getBoundingClientRect();
-    if (console) {
-      this.input.style.left = `${box.left - console.left}px`;
-      this.input.style.top = `${box.top - console.top}px`;
+    const frame = this.input.offsetParent?.getBoundingClientRect();
+    if (frame) {
+      this.input.style.left = `${box.left - frame.left}px`;
+      this.input.style.top = `${box.top - frame.top}px`;
     }
     // Scrolled by the person since, the page and the screen with it (not
     // the page kept in place as text above the screen grew, nor the screen
@@ -388,9 +388,8 @@ class ConsoleView {
   }
 
   // What the input holds now against what it held: characters taken back
-  // are each a Backspace, characters added are typed. Only the end of a
-  // long line is looked at: a key costs as much at its 100,000th
-  // character as at its first.
+  // are each a Backspace, characters added are typed. A key typed at the
+  // end is found without going over the line: long lines stay quick.
   take() {
     this.composition = '';
     this.schedule();
