@@ -141,7 +141,8 @@ class ConsoleView {
     for (let index = 0; index < grid.lines.length; index++) {
       const hasCursor = this.cursorShown && index === grid.row;
       const rows = grid.rowsOf(index);
-      const key = `${rows.join('\n')}|${hasCursor ? `${grid.position}|${this.composition}` : -1}|${grid.cols}|${this.wide}`;
+      const cursorKey = hasCursor ? `${grid.position}|${this.composition}` : -1;
+      const key = `${rows.join('\n')}|${cursorKey}|${grid.cols}|${this.wide}`;
       if (this.drawn[index] === key && children[index]) continue;
       this.drawn[index] = key;
       const element = children[index] ?? this.rowsElement.appendChild(document.createElement('div'));

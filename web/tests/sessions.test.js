@@ -920,7 +920,8 @@ const listenToLiveRegions = (page) =>
     const regions = '[aria-live], [role="log"], [role="status"], output';
     new MutationObserver((changes) => {
       for (const change of changes) {
-        const region = (change.target.nodeType === Node.ELEMENT_NODE ? change.target : change.target.parentElement)?.closest(regions);
+        const node = change.target.nodeType === Node.ELEMENT_NODE ? change.target : change.target.parentElement;
+        const region = node?.closest(regions);
         if (region && region.textContent !== '' && window.announced.at(-1) !== region.textContent)
           window.announced.push(region.textContent);
       }
@@ -1110,7 +1111,8 @@ Object.assign(sessions, {
     ctrlC,
     {
       async check(page) {
-        const said = () => page.evaluate(() => [document.getElementById('status').textContent, document.getElementById('keys').innerText]);
+        const said = () =>
+          page.evaluate(() => [document.getElementById('status').textContent, document.getElementById('keys').innerText]);
         const [status, keys] = await said();
         assert.equal(status, `tovisk was ended by Ctrl+C (exit status ${ctrlC}).`);
         assert.match(keys, /Ctrl\+C with nothing selected ends the program/);
