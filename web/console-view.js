@@ -23,6 +23,12 @@ class ConsoleView {
     this.cell = 0;
     this.drawing = false;
     this.scrolling = false;
+    this.composition = ''; // what an input method composes, drawn at the cursor until it is given
+    // Whether the page follows the cursor: it is kept in the viewport as
+    // text arrives unless the person has scrolled the page away from it.
+    this.following = true;
+    this.typedNow = false; // a key or a run started since the last frame: the person is at the console
+    this.pageAt = null; // where the page and the screen were left at that frame
     this.probe = document.createElement('span');
     this.probe.className = 'probe';
     this.probe.setAttribute('aria-hidden', 'true');
@@ -40,6 +46,10 @@ class ConsoleView {
 
   reset() {
     this.input.disabled = false;
+    this.input.readOnly = false;
+    this.ended = false;
+    this.typedNow = true;
+    this.composition = '';
     this.grid.reset();
     this.shownDropped = 0;
     this.cursorShown = true;
@@ -54,8 +64,18 @@ class ConsoleView {
   // No program will read: the cursor goes, and the input takes no keys (nor
   // the focus, which a late autofocus would give it).
   stop() {
-    this.cursorShown = false;
+    this.end();
     this.input.disabled = true;
+  }
+
+  // The program has ended: the cursor goes, and the input takes no text
+  // but keeps the focus, so that Tab goes on to "Run again".
+  end() {
+    this.ended = true;
+    this.cursorShown = false;
+    this.input.readOnly = true;
+    this.composition = '';
+    this.clear();
     this.schedule();
   }
 
@@ -121,7 +141,8 @@ class ConsoleView {
     for (let index = 0; index < grid.lines.length; index++) {
       const hasCursor = this.cursorShown && index === grid.row;
       const rows = grid.rowsOf(index);
-      const key = `${rows.join('\n')}|${hasCursor ? grid.position : -1}|${grid.cols}|${this.wide}`;
+      const cursorKey = hasCursor ? `${grid.position}|${this.composition}` : -1;
+      const key = `${rows.join('\n')}|${cursorKey}|${grid.cols}|${this.wide}`;
       if (this.drawn[index] === key && children[index]) continue;
       this.drawn[index] = key;
       const element = children[index] ?? this.rowsElement.appendChild(document.createElement('div'));
@@ -131,11 +152,11 @@ class ConsoleView {
       }
       // The cursor's cell, in a row of its own or the last.
       const text = rows.map((row, i) => (i === cursorRow ? row.padEnd(cursorColumn + 1) : row));
-      const before =
-        text
-          .slice(0, cursorRow)
-          .map((row) => `${row}\n`)
-          .join('') + text[cursorRow].slice(0, cursorColumn);
+      const above = text
+        .slice(0, cursorRow)
+        .map((row) => `${row}\n`)
+        .join('');
+      const left = text[cursorRow].slice(0, cursorColumn);
       const cursor = document.createElement('span');
       cursor.className = 'cursor';
       cursor.textContent = text[cursorRow][cursorColumn];
@@ -149,7 +170,21 @@ class ConsoleView {
           .slice(cursorRow + 1)
           .map((row) => `\n${row}`)
           .join('');
-      element.replaceChildren(...this.cells(before), cursor, ...this.cells(after));
+      // What an input method composes, marked as it marks it, just before the cursor.
+      const composition = [];
+      if (this.composition !== '') {
+        composition.push(document.createElement('span'));
+        composition[0].className = 'composition';
+        composition[0].textContent = this.composition;
+      }
+      const rest = [...this.cells(left), ...composition, cursor, ...this.cells(after)];
+      // The rows above the cursor's kept as drawn where they are the same:
+      // a key on a long line is laid out in its last row, not in all of them.
+      const kept = element.firstChild;
+      if (!this.wide && above !== '' && kept?.nodeType === Node.TEXT_NODE && kept.data === above) {
+        while (kept.nextSibling) kept.nextSibling.remove();
+        kept.after(...rest);
+      } else element.replaceChildren(...(above === '' ? [] : this.cells(above)), ...rest);
     }
     // Scrolled to the end as the frame is laid out, not laid out for it here.
     if (!this.scrolling) {
@@ -157,9 +192,45 @@ class ConsoleView {
       requestAnimationFrame(() => {
         this.scrolling = false;
         this.element.scrollTop = this.element.scrollHeight;
+        this.reveal();
       });
     }
     this.speak();
+  }
+
+  // The cursor brought into the viewport (at a high zoom or in a short
+  // window the screen is taller than it), unless the person has scrolled
+  // the page to read elsewhere since; the input moved to the cursor, where
+  // the browser shows its caret and an input method its choices.
+  reveal() {
+    const cursor = this.rowsElement.querySelector('.cursor');
+    if (!cursor) return;
+    const box = cursor.getBoundingClientRect();
+    const frame = this.input.offsetParent?.getBoundingClientRect();
+    if (frame) {
+      this.input.style.left = `${box.left - frame.left}px`;
+      this.input.style.top = `${box.top - frame.top}px`;
+    }
+    // Scrolled by the person since, the page and the screen with it (not
+    // the page kept in place as text above the screen grew, nor the screen
+    // moved by that text): followed only while the cursor is still in sight.
+    const at = () => {
+      const screen = this.element.getBoundingClientRect();
+      return [scrollX, scrollY, screen.left, screen.top];
+    };
+    const now = at();
+    const was = this.pageAt;
+    if (was && (was[0] !== now[0] || was[1] !== now[1]) && Math.hypot(was[2] - now[2], was[3] - now[3]) > 1)
+      this.following = this.inSight(cursor);
+    if (this.typedNow) this.following = true;
+    if (this.following && !this.inSight(cursor)) cursor.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    this.typedNow = false;
+    this.pageAt = at();
+  }
+
+  inSight(element) {
+    const box = element.getBoundingClientRect();
+    return box.top >= -0.5 && box.bottom <= innerHeight + 0.5 && box.left >= -0.5 && box.right <= innerWidth + 0.5;
   }
 
   // Text as drawn: where words are spaced wider than letters, each run of
@@ -211,6 +282,9 @@ class ConsoleView {
     if ((plain && key === 'Backspace') || (control && !alt && key.toLowerCase() === 'h'))
       return () => this.key(LineDiscipline.erase);
     if (control && !alt && key.toLowerCase() === 'z') return () => this.key(LineDiscipline.end, '\u241a');
+    // Ctrl+C with nothing selected ends the program, as at a console; with a selection it copies.
+    if (control && !alt && key.toLowerCase() === 'c' && document.getSelection().isCollapsed)
+      return () => this.key(LineDiscipline.interrupt);
     if (control && !alt && key.toLowerCase() === 'a')
       return () => document.getSelection().selectAllChildren(this.rowsElement);
     // The scrollback, by keyboard.
@@ -242,10 +316,12 @@ class ConsoleView {
 
   // An action, and the input as the line now stands.
   key(action, shown = '') {
-    if (action === LineDiscipline.enter) this.clear();
+    if (this.ended) return;
+    this.typedNow = true;
+    if (action === LineDiscipline.enter || action === LineDiscipline.interrupt) this.clear();
     else if (action === LineDiscipline.erase) {
-      const characters = LineDiscipline.characters(this.input.value);
-      this.input.value = this.input.value.slice(0, characters.at(-1)?.index ?? 0);
+      const value = this.input.value;
+      this.input.value = value.slice(0, LineDiscipline.characterAt(value, value.length - 1));
     } else this.input.value += shown;
     this.typed = this.input.value;
     this.onInput(action);
@@ -299,6 +375,7 @@ class ConsoleView {
     // once composed.
     this.input.addEventListener('input', (event) => {
       if (!event.isComposing) this.take();
+      else this.compose();
     });
     this.input.addEventListener('compositionend', () => this.take());
     this.input.addEventListener('paste', (event) => {
@@ -312,18 +389,35 @@ class ConsoleView {
   }
 
   // What the input holds now against what it held: characters taken back
-  // are each a Backspace, characters added are typed.
+  // are each a Backspace, characters added are typed. A key typed at the
+  // end is found without going over the line: long lines stay quick.
   take() {
+    this.composition = '';
+    this.schedule();
+    if (this.ended) return;
+    this.typedNow = true;
     const now = this.input.value;
-    let same = 0;
-    for (const { index } of LineDiscipline.characters(this.typed)) {
-      if (now.startsWith(this.typed.slice(0, index))) same = index;
+    const typed = this.typed;
+    let same = typed.length;
+    if (!now.startsWith(typed)) {
+      // Back to the start of the character (as a person sees it) that the
+      // part the two share ends in.
+      let shared = 0;
+      while (now.charCodeAt(shared) === typed.charCodeAt(shared)) shared++;
+      same = LineDiscipline.characterAt(typed, shared);
     }
-    if (now.startsWith(this.typed)) same = this.typed.length;
-    const takenBack = LineDiscipline.characters(this.typed.slice(same)).length;
+    const takenBack = LineDiscipline.characters(typed.slice(same)).length;
     for (let i = 0; i < takenBack; i++) this.onInput(LineDiscipline.erase);
     this.typed = now;
     this.type(now.slice(same));
+  }
+
+  // What is being composed: the input's text after the line typed.
+  compose() {
+    const now = this.input.value;
+    this.composition = this.ended || !now.startsWith(this.typed) ? '' : now.slice(this.typed.length);
+    this.typedNow = true;
+    this.schedule();
   }
 
   // Text typed or pasted: each line end Enter, and the input holds the line after the last.
@@ -338,6 +432,8 @@ class ConsoleView {
   }
 
   paste(text) {
+    if (this.ended) return;
+    this.typedNow = true;
     this.input.value += text;
     this.typed = this.input.value;
     this.type(text);

@@ -10,6 +10,10 @@ class LineDiscipline {
   static erase = 'erase'; // Backspace: the last character typed taken back
   static enter = 'enter'; // the line handed over
   static end = 'end'; // Ctrl+Z: byte 26, the end of the input, in the line
+  static interrupt = 'interrupt'; // Ctrl+C: the program ended at its read, the keys typed ahead dropped
+  // The exit status then: 0xC000013A (STATUS_CONTROL_C_EXIT), as Windows
+  // ends a console program on Ctrl-C, as a signed 32-bit status (cmd's %ERRORLEVEL%).
+  static interruptedStatus = -1073741510;
 
   // `echo(bytes)` shows code page 437 bytes on the console.
   constructor(echo) {
@@ -20,11 +24,16 @@ class LineDiscipline {
     this.ready = []; // bytes handed over, not yet read
     this.waiting = null; // the reader waiting for a line, if any
     this.half = ''; // the first half of a surrogate pair, until its second comes
+    this.interrupted = false; // Ctrl+C pressed: the next read ends the program
   }
 
   // Takes an action, or text typed or pasted in Unicode (its line ends are Enter).
   type(action) {
-    if (action === LineDiscipline.erase || action === LineDiscipline.enter || action === LineDiscipline.end) {
+    if (action === LineDiscipline.interrupt) {
+      this.interrupted = true;
+      this.keys = [];
+      this.next = 0;
+    } else if (action === LineDiscipline.erase || action === LineDiscipline.enter || action === LineDiscipline.end) {
       this.keys.push(action);
     } else {
       // A character beyond 16 bits may come in two halves (Firefox types them so).
@@ -39,7 +48,7 @@ class LineDiscipline {
         if (part !== '') this.keys.push({ text: part });
       });
     }
-    if (this.waiting && this.cook()) {
+    if (this.waiting && (this.interrupted || this.cook())) {
       const wake = this.waiting;
       this.waiting = null;
       wake();
@@ -98,6 +107,15 @@ class LineDiscipline {
     return [...LineDiscipline.segmenter.segment(text)];
   }
 
+  // Where the character of `text` that holds its code unit `index` starts
+  // (the text's length at its end), found without going over all of it.
+  static characterAt(text, index) {
+    if (index >= text.length) return text.length;
+    if (index <= 0) return 0;
+    LineDiscipline.segmenter ??= new Intl.Segmenter(undefined, { granularity: 'grapheme' });
+    return LineDiscipline.segmenter.segment(text).containing(index).index;
+  }
+
   put(character) {
     // A control byte echoes as ^ and its letter, as the console shows it.
     const shown = character.byte < 32 ? [0x5e, character.byte + 64] : [character.byte];
@@ -123,11 +141,18 @@ class LineDiscipline {
 
   // Up to `size` of the bytes handed over: at once where a line is there
   // (the keys waiting taken into it first), else a promise of them once
-  // Enter hands one over.
+  // Enter hands one over; after Ctrl+C, `{ exit }`, the status to end with.
   read(size) {
+    if (this.interrupted) return this.ended();
     if (this.ready.length > 0 || this.cook()) return this.ready.splice(0, size);
     return new Promise((resolve) => {
-      this.waiting = () => resolve(this.ready.splice(0, size));
+      this.waiting = () => resolve(this.interrupted ? this.ended() : this.ready.splice(0, size));
     });
+  }
+
+  // Ctrl+C echoed as the console shows it, on a line of its own after.
+  ended() {
+    this.echo([0x5e, 0x43, 13, 10]);
+    return { exit: LineDiscipline.interruptedStatus };
   }
 }

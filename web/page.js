@@ -11,26 +11,28 @@
       title: 'Console programs',
       language: 'Deutsch',
       again: 'Run again',
-      keys: 'Type in the console; Enter hands the line over, Ctrl+Z ends the input. PageUp and PageDown scroll, Ctrl+A selects all, Ctrl+C copies what is selected. Tab leaves the console, Shift+Tab goes back.',
+      keys: 'Type in the console; Enter hands the line over, Ctrl+Z ends the input, Ctrl+C with nothing selected ends the program. PageUp and PageDown scroll, Ctrl+A selects all, Ctrl+C copies what is selected. Tab leaves the console, Shift+Tab goes back.',
       programs: 'Programs',
       screen: 'Console screen',
       input: 'Console input',
       spoken: 'Console output',
       loading: () => `Loading ${program} …`,
       status: (status) => `${program} ended with exit status ${status}.`,
+      interrupted: (status) => `${program} was ended by Ctrl+C (exit status ${status}).`,
       failed: (error) => `${program} could not be started: ${error}`,
     },
     de: {
       title: 'Konsolenprogramme',
       language: 'English',
       again: 'Noch einmal',
-      keys: 'In die Konsole tippen; die Eingabetaste übergibt die Zeile, Strg+Z beendet die Eingabe. Bild↑ und Bild↓ blättern, Strg+A markiert alles, Strg+C kopiert, was markiert ist. Tab verlässt die Konsole, Umschalt+Tab geht zurück.',
+      keys: 'In die Konsole tippen; die Eingabetaste übergibt die Zeile, Strg+Z beendet die Eingabe, Strg+C ohne Markierung beendet das Programm. Bild↑ und Bild↓ blättern, Strg+A markiert alles, Strg+C kopiert, was markiert ist. Tab verlässt die Konsole, Umschalt+Tab geht zurück.',
       programs: 'Programme',
       screen: 'Konsolenbildschirm',
       input: 'Konsoleneingabe',
       spoken: 'Konsolenausgabe',
       loading: () => `${program} wird geladen …`,
       status: (status) => `${program} endete mit dem Exit-Status ${status}.`,
+      interrupted: (status) => `${program} wurde mit Strg+C beendet (Exit-Status ${status}).`,
       failed: (error) => `${program} konnte nicht gestartet werden: ${error}`,
     },
   };
@@ -51,7 +53,7 @@
     .find((tag) => tag in words);
   let language = stored in words ? stored : (preferred ?? 'en');
   let program = chosen();
-  let state = null; // what the status says: ['loading'], ['status', n] or ['failed', error]
+  let state = null; // what the status says: ['loading'], ['status', n], ['interrupted', n] or ['failed', error]
 
   // A program's module, fetched; a page opened as a file may not fetch, so
   // there it comes as a script that holds it in base64.
@@ -159,9 +161,11 @@
     }
     if (mine !== run) return;
     input = null;
-    // Shown once the console has drawn everything the program wrote.
+    // Shown once the console has drawn everything the program wrote, and
+    // without the cursor: nothing reads any more.
+    view.end();
     view.draw();
-    state = ['status', ended];
+    state = [discipline.interrupted ? 'interrupted' : 'status', ended];
     status.dataset.status = String(ended);
     label();
     again.hidden = false;

@@ -19,7 +19,8 @@ const WasiShim = (() => {
 
   // Runs `module` once and resolves to its exit status. `write(fd, bytes)`
   // takes what it writes to 1 or 2; `input.read(size)` gives up to `size`
-  // bytes typed, or a promise of them.
+  // bytes typed, or a promise of them; `{ exit: status }` instead ends the
+  // program in that read, as proc_exit would (Ctrl+C at a console).
   async function run(module, { write, input }) {
     let exports = null;
     let pending = null; // the line being waited for while the stack is unwound
@@ -65,6 +66,7 @@ const WasiShim = (() => {
               return success;
             }
           }
+          if (bytes.exit !== undefined) throw new Exit(bytes.exit);
           let offset = 0;
           for (const [pointer, length] of parts(iovs, count)) {
             const part = bytes.slice(offset, offset + length);

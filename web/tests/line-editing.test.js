@@ -115,6 +115,28 @@ test('line editing: lines typed ahead wait for their read', async () => {
   assert.deepEqual([...discipline.read(512)], bytes('\r\n'));
 });
 
+// Ctrl+C: the read waiting, or the next one, gives the status to end with
+// instead of bytes, and ^C is echoed then; a line typed ahead is not read.
+test('line editing: Ctrl+C ends the read', async () => {
+  const status = { exit: LineDiscipline.interruptedStatus };
+  assert.equal(LineDiscipline.interruptedStatus, 0xc000013a | 0);
+  const echoed = [];
+  const discipline = new LineDiscipline((bytes) => echoed.push(...bytes));
+  const waiting = discipline.read(512);
+  discipline.type('21');
+  discipline.type(LineDiscipline.interrupt);
+  assert.deepEqual({ ...(await waiting) }, status);
+  assert.deepEqual(echoed, bytes('21^C\r\n'));
+  // Typed ahead, before the first read: nothing of it is read or echoed.
+  echoed.length = 0;
+  const ahead = new LineDiscipline((bytes) => echoed.push(...bytes));
+  ahead.type('2');
+  ahead.type(LineDiscipline.enter);
+  ahead.type(LineDiscipline.interrupt);
+  assert.deepEqual({ ...ahead.read(512) }, status);
+  assert.deepEqual(echoed, bytes('^C\r\n'));
+});
+
 // Bytes written to a grid of `cols` columns that keeps `kept` lines: its
 // rows, the cursor's line and cell, the lines dropped.
 function grid(written, cols = 80, kept = 1000) {

@@ -171,7 +171,7 @@ const click = (selector) => (page) => page.click(selector);
 const waitForPrompt = (program) => (page) =>
   page.waitForFunction(
     (text) =>
-      document.querySelector('#rows > div')?.textContent.startsWith(text.trimEnd()) &&
+      document.querySelector('#rows > div')?.textContent.replaceAll('\n', '').startsWith(text.trimEnd()) &&
       document.activeElement?.id === 'console-input',
     {},
     prompts[program],
@@ -592,7 +592,7 @@ const sessions = {
   'tovisk, a long run scrolled by keyboard': [
     'tovisk',
     [
-      paste('1'.repeat(2500)),
+      paste('1'.repeat(4000)),
       accessible,
       async (page) => {
         const { top, end } = await scrolled(page);
@@ -611,12 +611,12 @@ const sessions = {
         await press(page, 'Control+a');
         await copy(page);
         const copied = (await clipboard(page)).replace(/\s+/g, '');
-        const all = (toviskPrompt + '1'.repeat(2500)).replace(/\s+/g, '');
+        const all = (toviskPrompt + '1'.repeat(4000)).replace(/\s+/g, '');
         assert.ok(copied === all, `Ctrl+A and Ctrl+C copied ${copied.length} characters: ${copied.slice(0, 50)}`);
       },
       '{Enter}',
     ],
-    [toviskPrompt + '1'.repeat(2500), celsius + '16163'],
+    [toviskPrompt + '1'.repeat(4000), celsius + '16163'],
     0,
     { check: accessible },
   ],
@@ -794,7 +794,14 @@ const sessions = {
   ],
   'pelmora, composed text': [
     'pelmora',
-    [composing(['x', 'xy']), drawnNow([pelmoraPrompt]), composed('2'), drawnNow([pelmoraPrompt + '2']), '{Enter}'],
+    [
+      composing(['x', 'xy']),
+      drawnNow([pelmoraPrompt + 'xy']),
+      compositionAtCursor('xy'),
+      composed('2'),
+      drawnNow([pelmoraPrompt + '2']),
+      '{Enter}',
+    ],
     [pelmoraPrompt + '2', area + '12.56636'],
     0,
   ],
@@ -874,6 +881,293 @@ const sessions = {
     },
   ],
 };
+
+
+// The console view's own rows: where its rows are drawn, long lines, the
+// cursor kept in view, the end of a run, what an input method composes,
+// Ctrl+C, and the faults of the input that the rows above let pass.
+
+// Where the first row's text starts below the screen's top edge (inside its
+// padding), and how far above its bottom edge the cursor's row ends, as drawn.
+const screenEdges = (page) =>
+  page.evaluate(() => {
+    const screen = document.getElementById('screen');
+    const style = getComputedStyle(screen);
+    const box = screen.getBoundingClientRect();
+    const top = box.top + screen.clientTop + parseFloat(style.paddingTop);
+    const bottom = box.top + screen.clientTop + screen.clientHeight - parseFloat(style.paddingBottom);
+    const walker = document.createTreeWalker(document.getElementById('rows'), NodeFilter.SHOW_TEXT);
+    let text = walker.nextNode();
+    while (text.data === '') text = walker.nextNode();
+    const range = document.createRange();
+    range.setStart(text, 0);
+    range.setEnd(text, 1);
+    const cursor = document.querySelector('#rows .cursor')?.getBoundingClientRect();
+    return { first: range.getBoundingClientRect().top - top, last: cursor && bottom - cursor.bottom };
+  });
+// The cursor inside the viewport (to a pixel's fraction), waited for.
+const cursorInViewport = (page) =>
+  page.waitForFunction(() => {
+    const box = document.querySelector('#rows .cursor')?.getBoundingClientRect();
+    return box && box.top > -1 && box.bottom < innerHeight + 1 && box.left > -1 && box.right < innerWidth + 1;
+  });
+const twoFrames = (page) =>
+  page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+// Every text the page's live regions come to hold, in order, from now on.
+const listenToLiveRegions = (page) =>
+  page.evaluate(() => {
+    window.announced = [];
+    const regions = '[aria-live], [role="log"], [role="status"], output';
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        const node = change.target.nodeType === Node.ELEMENT_NODE ? change.target : change.target.parentElement;
+        const region = node?.closest(regions);
+        if (region && region.textContent !== '' && window.announced.at(-1) !== region.textContent)
+          window.announced.push(region.textContent);
+      }
+    }).observe(document.body, { childList: true, characterData: true, subtree: true });
+  });
+// What an input method composes: drawn where the line ends, marked, the cursor right after it.
+function compositionAtCursor(text) {
+  return async (page) => {
+    const { shown, underlined, gap, start } = await page.evaluate(() => {
+      const composition = document.querySelector('#rows .composition');
+      const box = composition?.getBoundingClientRect();
+      const cursor = document.querySelector('#rows .cursor').getBoundingClientRect();
+      const row = composition?.parentElement.getBoundingClientRect();
+      return {
+        shown: composition?.textContent ?? null,
+        underlined: composition ? getComputedStyle(composition).textDecorationLine : '',
+        gap: box && cursor.left - box.right,
+        start: box && [box.top - cursor.top, box.left - row.left],
+      };
+    });
+    assert.equal(shown, text);
+    assert.match(underlined, /underline/);
+    assert.ok(Math.abs(gap) < 0.5, `the cursor ${gap} px after the composition`);
+    assert.ok(Math.abs(start[0]) < 0.5, 'the composition on the cursor\'s row');
+  };
+}
+// Text pasted as it is, line ends and all: a copy that puts exactly it on the clipboard.
+const pasteExactly = (text) => async (page) => {
+  await page.evaluate((copied) => {
+    const field = document.createElement('textarea');
+    field.id = 'clipboard-check';
+    field.value = 'x';
+    document.body.append(field);
+    field.select();
+    field.addEventListener('copy', (event) => {
+      event.clipboardData.setData('text/plain', copied);
+      event.preventDefault();
+    });
+  }, text);
+  await copy(page);
+  await page.$eval('#clipboard-check', (field) => field.remove());
+  await page.focus(input);
+  await press(page, 'Control+v');
+};
+const ctrlC = -1073741510; // 0xC000013A, as Windows ends a console program on Ctrl-C
+// A short page and the page zoomed (a zoom of 200 % or 400 % on a window of 1280 x 900 CSS px).
+const cramped = {
+  'at 200 % zoom': { width: 640, height: 450 },
+  'at 400 % zoom': { width: 320, height: 225 },
+  'in a short window': { width: 1280, height: 300 },
+};
+Object.assign(sessions, {
+  'pelmora, the first line on the first row, the line typed on the last': [
+    'pelmora',
+    [
+      async (page) => {
+        await drawn(page);
+        const { first } = await screenEdges(page);
+        assert.ok(Math.abs(first) < 0.5, `the first row ${first} px below the screen's top`);
+      },
+      ...Array(40).fill('{Enter}'),
+      async (page) => {
+        await drawn(page);
+        const { last } = await screenEdges(page);
+        assert.ok(Math.abs(last) < 0.5, `the cursor's row ${last} px above the screen's bottom`);
+      },
+      '2',
+      '{Enter}',
+    ],
+    [pelmoraPrompt.trimEnd(), ...Array(39).fill(''), '2', area + '12.56636'],
+    0,
+  ],
+  // Keys typed on a long line cost no more than on a short one: none hangs.
+  'tovisk, typed on after 200,000 digits pasted': [
+    'tovisk',
+    [paste('1'.repeat(200_000)), '11', '{Backspace}', '{Enter}'],
+    [toviskPrompt + '1'.repeat(200_001), celsius + '16163'],
+    0,
+    // Firefox types it as fast, but its page's process dies as the rows are read back, a range at each row's ends.
+    { only: ['chromium', 'webkit'] },
+  ],
+  ...Object.fromEntries(
+    Object.entries(cramped).flatMap(([where, viewport]) => [
+      // The program chosen, its prompt and the lines after it in view as they come.
+      [
+        `tovisk chosen ${where}, kept in view`,
+        [
+          'pelmora',
+          [
+            click('[data-program="tovisk"]'),
+            waitForPrompt('tovisk'),
+            cursorInViewport,
+            ...Array(30).fill('{Enter}'),
+            cursorInViewport,
+            '212',
+            cursorInViewport,
+            '{Enter}',
+          ],
+          [toviskPrompt.trimEnd(), ...Array(29).fill(''), '212', celsius + '100'],
+          0,
+          { viewport },
+        ],
+      ],
+      // Scrolled away to read the page: the prompt that comes moves nothing;
+      // a key typed brings the cursor back.
+      [
+        `pelmora ${where}, the page read while it loads`,
+        [
+          'pelmora',
+          [
+            cursorInViewport,
+            (page) => page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight)),
+            twoFrames,
+            async (page, site) => {
+              const before = await page.evaluate(() => scrollY);
+              site.release();
+              await page.waitForFunction(() => document.getElementById('rows').textContent.includes(':'));
+              await twoFrames(page);
+              assert.equal(await page.evaluate(() => scrollY), before, 'the page moved');
+            },
+            '2',
+            cursorInViewport,
+            '{Enter}',
+          ],
+          [pelmoraPrompt + '2', area + '12.56636'],
+          0,
+          { viewport, held: 'pelmora', typeAtOnce: true },
+        ],
+      ],
+    ]),
+  ),
+  // Once ended, nothing reads: no cursor, no text taken, the end said once; Run again reads again.
+  'tovisk, nothing taken once it has ended': [
+    'tovisk',
+    [
+      listenToLiveRegions,
+      '212',
+      '{Enter}',
+      (page) => page.waitForSelector('#status[data-status]'),
+      'xyz',
+      '{Enter}',
+      '{Control+z}',
+      paste('5\r'),
+      async (page) => {
+        await assertDrawn(page, [toviskPrompt + '212', celsius + '100']);
+        assert.equal(await page.$('#rows .cursor'), null);
+        assert.deepEqual(
+          await page.$eval(input, (field) => [field.value, field.readOnly || field.disabled]),
+          ['', true],
+        );
+        assert.equal(await focused(page), 'console-input');
+        const ended = (await page.evaluate(() => window.announced)).filter((text) => /ended/.test(text));
+        assert.deepEqual(ended, ['tovisk ended with exit status 0.']);
+      },
+      click('#again'),
+      waitForPrompt('tovisk'),
+      '212',
+      '{Enter}',
+    ],
+    [toviskPrompt + '212', celsius + '100'],
+    0,
+  ],
+  // What an input method composes, from Chromium's own input method events.
+  'pelmora, an input method composing': [
+    'pelmora',
+    [
+      async (page) => {
+        page.ime = await page.createCDPSession();
+        await page.ime.send('Input.imeSetComposition', { text: 'xy', selectionStart: 2, selectionEnd: 2 });
+      },
+      drawnNow([pelmoraPrompt + 'xy']),
+      compositionAtCursor('xy'),
+      (page) => page.ime.send('Input.insertText', { text: '2' }),
+      drawnNow([pelmoraPrompt + '2']),
+      '{Enter}',
+    ],
+    [pelmoraPrompt + '2', area + '12.56636'],
+    0,
+    { only: ['chromium'] },
+  ],
+  // Ctrl+C with nothing selected ends the program at its read, the line
+  // typed shown with ^C; the status says so, in either language, as the help does.
+  'tovisk, Ctrl+C': [
+    'tovisk',
+    ['21', '{Control+c}'],
+    [toviskPrompt + '21^C'],
+    ctrlC,
+    {
+      async check(page) {
+        const said = () =>
+          page.evaluate(() => [document.getElementById('status').textContent, document.getElementById('keys').innerText]);
+        const [status, keys] = await said();
+        assert.equal(status, `tovisk was ended by Ctrl+C (exit status ${ctrlC}).`);
+        assert.match(keys, /Ctrl\+C with nothing selected ends the program/);
+        assert.match(keys, /Ctrl\+C copies what is selected/);
+        await page.click('#language');
+        const [statusDe, keysDe] = await said();
+        assert.equal(statusDe, `tovisk wurde mit Strg+C beendet (Exit-Status ${ctrlC}).`);
+        assert.match(keysDe, /Strg\+C ohne Markierung beendet das Programm/);
+        assert.match(keysDe, /Strg\+C kopiert, was markiert ist/);
+      },
+    },
+  ],
+  // Pressed while the program loads, it ends the program at its first read; what was typed before goes.
+  'pelmora, Ctrl+C while it loads': [
+    'pelmora',
+    ['2', '{Enter}', '{Control+c}', (_, site) => site.release()],
+    [pelmoraPrompt + '^C'],
+    ctrlC,
+    { held: 'pelmora', typeAtOnce: true },
+  ],
+  // More than one read's 512 bytes typed before the first read: each read takes no more than it asks for.
+  'tovisk, 600 blanks and 212 typed while it loads': [
+    'tovisk',
+    [paste(`${' '.repeat(600)}212\r`), (_, site) => site.release()],
+    [toviskPrompt + ' '.repeat(600) + '212', celsius + '100'],
+    0,
+    { held: 'tovisk', typeAtOnce: true },
+  ],
+  'pelmora, a paste with CR line ends': [
+    'pelmora',
+    [pasteExactly('\r2\r')],
+    [pelmoraPrompt.trimEnd(), '2', area + '12.56636'],
+    0,
+  ],
+  // Ctrl+Z with Shift held, and with Caps Lock on (a capital Z, no Shift).
+  'tovisk, Ctrl+Shift+Z and Ctrl+Z with Caps Lock': [
+    'tovisk',
+    ['5', '{Control+Shift+Z}', '{Control+Z}', '0', '{Enter}'],
+    [toviskPrompt + '5^Z^Z0', celsius + '-15'],
+    0,
+  ],
+  // The tab that brisolt writes is read out as a gap, as the screen shows it.
+  'brisolt, its tab read out': [
+    'brisolt',
+    [
+      listenToLiveRegions,
+      (_, site) => site.release(),
+      (page) => page.waitForSelector('#status[data-status]'),
+      async (page) => assert.equal((await page.evaluate(() => window.announced))[0], 'A\tB'),
+    ],
+    ['A       B'],
+    0,
+    { held: 'brisolt', typeAtOnce: true },
+  ],
+});
 
 let site;
 let browser;
