@@ -351,8 +351,7 @@ TEST(Programs, ThePipelinesTheDocumentsShowGiveWhatTheySay) {
         {"printf '212\\n32\\n' | { " + tovisk + "; " + tovisk + "; }",
          tovisk_prompt + tovisk_label + "100\r\n" + tovisk_prompt + tovisk_label + "-17\r\n"},
         {"echo 2 | " + pelmora + " | iconv -f CP437 -t UTF-8 | tr -d '\\r'",
-         "Geben Sie den kreisradius ein: Kreisgfl\xC3\xA4"
-         "che betr\xC3\xA4gt 12.56636\n"},
+         in_utf8(pelmora_prompt + pelmora_label) + "12.56636\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(child_process::output_of(c.pipeline), c.output) << c.pipeline;
 }

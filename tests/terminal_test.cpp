@@ -264,11 +264,7 @@ TEST(UnixTerminal, ATmuxPaneShowsTheGermanLetters) {
     tmux(socket, "kill-server");
     unlink(socket.c_str());
     rmdir(directory);
-    EXPECT_NE(pane.find("\nKreisgfl\xc3\xa4"
-                        "che betr\xc3\xa4"
-                        "gt 12.56636\n"),
-              std::string::npos)
-        << pane;
+    EXPECT_NE(pane.find("\n" + in_utf8(dialogue::pelmora_label) + "12.56636\n"), std::string::npos) << pane;
 }
 
 }  // namespace
