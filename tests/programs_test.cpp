@@ -569,7 +569,25 @@ TEST(SystemCalls, EachProgramMakesTheCallsItsDialogueNeedsAndNoOthers) {
           "write1 23 = 23", "write1 3 = 3", "write1 2 = 2", "read0 512 = 13"},
          {.lines = true}},
     };
-    for (const Traced& c : cases) {
+    std::vector<Traced> rows(std::begin(cases), std::end(cases));
+    // Every case of every program from a file to a file: the prompt in one
+    // write, the input in one read, the result in one write at the end.
+    for (const Case& c : all_cases) {
+        if (!c.error.empty() || c.input.size() >= 512) continue;
+        Calls calls = {"stat1"};
+        const auto write = [&](const std::string& bytes) {
+            const std::string size = std::to_string(bytes.size());
+            calls.push_back("write1 " + size + " = " + size);
+        };
+        if (!c.prompt.empty()) write(c.prompt);
+        if (program_table::reads_input(c.program)) {
+            calls.push_back("stat0");
+            calls.push_back("read0 512 = " + std::to_string(c.input.size()));
+        }
+        if (!c.output.empty()) write(c.output);
+        rows.push_back({path_of(c.program), Kind::file, Kind::file, c.input, calls});
+    }
+    for (const Traced& c : rows) {
         SCOPED_TRACE(std::string(c.program) + " from " + name_of(c.input) + " to " + name_of(c.output) +
                      ", " + testing::PrintToString(c.typed.substr(0, 20)));
         child_process::Setting setting = child_process::plain(c.input, c.output, c.error);
