@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "child_process.h"
+#include "program_cases_data.h"
 #include "tests/support/dialogues.h"
+#include "tests/support/program_cases.h"
 #include "tests/support/program_table.h"
 
 namespace {
@@ -28,8 +30,8 @@ using dialogue::pelmora_label;
 using dialogue::pelmora_prompt;
 using dialogue::tovisk_label;
 using dialogue::tovisk_prompt;
+using program_cases::Case;
 using program_table::all_cases;
-using program_table::Case;
 using program_table::first_cases;
 using program_table::path_of;
 using program_table::programs;

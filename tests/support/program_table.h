@@ -3,6 +3,7 @@
 // when its input ends at once.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,8 @@ inline std::vector<Case> first_cases() {
 
 // A program reads its input when its cases show a prompt before the read.
 inline bool reads_input(const std::string& name) {
-    for (const Case& c : all_cases)
-        if (c.program == name && !c.prompt.empty()) return true;
-    return false;
+    return std::ranges::any_of(all_cases,
+                               [&](const Case& c) { return c.program == name && !c.prompt.empty(); });
 }
 
 // The run of a program whose input ends at once: its case with no input, or
