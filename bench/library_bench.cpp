@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "circle/extended.h"
-#include "circle/real_reading.h"
-#include "circle/real_writing.h"
 #include "console/input.h"
-#include "temperature/integer_reading.h"
+#include "reals/extended.h"
+#include "reals/real_reading.h"
+#include "reals/real_writing.h"
 #include "tests/support/rest_of.h"
 #include "tests/support/served_input.h"
+#include "whole_numbers/reading.h"
 
 namespace {
 
@@ -21,34 +21,33 @@ namespace {
 ServedInput memory_input(const std::string& text) { return {text, 512}; }
 
 // Fixed operands, hidden from the optimiser.
-circle::Extended operand(std::int64_t numerator, std::int64_t denominator) {
-    circle::Extended value =
-        circle::divide(circle::from_integer(numerator), circle::from_integer(denominator));
+reals::Extended operand(std::int64_t numerator, std::int64_t denominator) {
+    reals::Extended value = reals::divide(reals::from_integer(numerator), reals::from_integer(denominator));
     benchmark::DoNotOptimize(value);
     return value;
 }
 
-template <circle::Extended (*operation)(circle::Extended, circle::Extended)>
+template <reals::Extended (*operation)(reals::Extended, reals::Extended)>
 void extended(benchmark::State& state) {
-    const circle::Extended a = operand(314159265, 100000000);
-    const circle::Extended b = operand(-27182818, 10000000);
+    const reals::Extended a = operand(314159265, 100000000);
+    const reals::Extended b = operand(-27182818, 10000000);
     for (auto _ : state) {
-        circle::Extended r = operation(a, b);
+        reals::Extended r = operation(a, b);
         benchmark::DoNotOptimize(r);
     }
 }
-BENCHMARK(extended<circle::add>)->Name("extended/add");
-BENCHMARK(extended<circle::subtract>)->Name("extended/subtract");
-BENCHMARK(extended<circle::multiply>)->Name("extended/multiply");
-BENCHMARK(extended<circle::divide>)->Name("extended/divide");
+BENCHMARK(extended<reals::add>)->Name("extended/add");
+BENCHMARK(extended<reals::subtract>)->Name("extended/subtract");
+BENCHMARK(extended<reals::multiply>)->Name("extended/multiply");
+BENCHMARK(extended<reals::divide>)->Name("extended/divide");
 
 void real_writing(benchmark::State& state) {
     // 12.56636, 3.402823e+38 and 1.401298e-45: fixed, large and denormal.
     const std::uint32_t bits[] = {0x41490FDB, 0x7F7FFFFF, 0x00000001};
-    const circle::Single value{bits[state.range(0)]};
-    char text[circle::real_text_size];
+    const reals::Single value{bits[state.range(0)]};
+    char text[reals::real_text_size];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(circle::format_real(value, text));
+        benchmark::DoNotOptimize(reals::format_real(value, text));
         benchmark::ClobberMemory();
     }
 }
@@ -58,8 +57,8 @@ void read_real(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         ServedInput device = memory_input(text);
         console::InStream in(device, nullptr);
-        circle::Single value{0};
-        benchmark::DoNotOptimize(circle::read_real(in, value));
+        reals::Single value{0};
+        benchmark::DoNotOptimize(reals::read_real(in, value));
         benchmark::DoNotOptimize(value);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
@@ -76,7 +75,7 @@ void read_whole(benchmark::State& state, const std::string& text) {
         ServedInput device = memory_input(text);
         console::InStream in(device, nullptr);
         std::int16_t value = 0;
-        benchmark::DoNotOptimize(temperature::read_whole_number(in, value));
+        benchmark::DoNotOptimize(whole_numbers::read_whole_number(in, value));
         benchmark::DoNotOptimize(value);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));

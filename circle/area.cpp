@@ -1,10 +1,11 @@
 #include "circle/area.h"
 
-#include "circle/extended.h"
+#include "reals/extended.h"
 
 namespace circle {
 
 Single circle_area(Single rad) {
+    using namespace reals;
     const Extended r = from_single(rad);
     const Extended q = multiply(multiply(r, from_single(circle_constant)), r);
     return to_single(q);

@@ -1,9 +1,11 @@
 // The area of a circle in single precision over extended intermediates.
 #pragma once
 
-#include "circle/extended.h"
+#include "reals/extended.h"
 
 namespace circle {
+
+using reals::Single;
 
 // 3.14159 held in single precision: 3.141590118408203125.
 inline constexpr Single circle_constant{0x40490FD0};

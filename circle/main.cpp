@@ -1,11 +1,12 @@
 #include "circle/area.h"
-#include "circle/extended.h"
 #include "circle/fault.h"
-#include "circle/real_reading.h"
-#include "circle/real_writing.h"
 #include "console/streams.h"
+#include "reals/extended.h"
+#include "reals/real_reading.h"
+#include "reals/real_writing.h"
 
 using namespace circle;
+using namespace reals;
 
 int main() {
     Single rad{0};  // stands in when no number is typed

@@ -4,10 +4,8 @@
 # shows a program: "pelmora – circle area"), and what it does in a line, in
 # English and in German.
 # Everything that walks over the programs (the build, the install, the manual
-# pages, the tests that run every program's cases, the packages and their
-# READMEs, the web page, the benchmarks, README.md's table) takes them from
-# here; the terminal, fault and system-call rows of the process tests name
-# the programs they run:
+# pages, the process tests, the packages and their READMEs, the web page, the
+# benchmarks, README.md's table) takes them from here:
 #
 #   foreach(program IN LISTS console_programs)
 #     ... ${program} ... ${console_program_folder_${program}} ... ${console_program_title_${program}} ...

@@ -5,6 +5,15 @@
 
 namespace console {
 
+// The most a stream asks of its device in one read: text-mode input takes at
+// most 512 bytes from the system at a time.
+inline constexpr std::size_t read_size = 512;
+// Standard output's buffer when it is not unit-buffered.
+inline constexpr std::size_t output_buffer_size = 512;
+// The most a stream hands its device in one write: a full buffer flushed,
+// every line feed in it gone out as CR LF.
+inline constexpr std::size_t most_written = 2 * output_buffer_size;
+
 // Streams reach the system only through a device, so tests can script one and
 // watch every read and write the system would see.
 class Device {

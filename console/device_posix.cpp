@@ -42,9 +42,9 @@ long transfer(int descriptor, short events, Call call) {
 
 // At most this many of the program's bytes a write to a terminal that holds
 // characters encodes on the stack: as many as a flush of the stream hands over.
-constexpr std::size_t encoded_chunk = 1024;
+constexpr std::size_t encoded_chunk = most_written;
 // At most this many bytes a read from such a terminal asks for.
-constexpr std::size_t decoded_chunk = 512;
+constexpr std::size_t decoded_chunk = read_size;
 // The longest character in UTF-8.
 constexpr std::size_t longest = 4;
 

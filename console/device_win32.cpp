@@ -42,8 +42,9 @@ unsigned char byte_of(wchar_t character) { return cp437::byte_of(static_cast<cha
 
 bool is_second_of_pair(wchar_t character) { return character >= 0xDC00 && character <= 0xDFFF; }
 
-// At most this many characters each way a console call, on the stack.
-constexpr std::size_t console_chunk = 512;
+// At most this many characters each way a console call, on the stack: as
+// many as a read of standard input asks for; a longer write goes in turns.
+constexpr std::size_t console_chunk = read_size;
 
 // What Windows' own handler ends a console program with on Ctrl-C: nothing
 // more is written, the result included.

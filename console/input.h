@@ -25,7 +25,7 @@ namespace console {
 
 class InStream {
    public:
-    static constexpr std::size_t buffer_size = 512;
+    static constexpr std::size_t buffer_size = read_size;
     static constexpr int end_of_input = -1;
 
     // Everything pending on `tie` is written out before each number is read.

@@ -44,7 +44,7 @@ void OutStream::end_operation() {
 void OutStream::flush() {
     // The buffer holds what the program wrote; the line end becomes CR LF on
     // its way to the system, so one flush is one system write.
-    unsigned char text[2 * buffer_size];
+    unsigned char text[most_written];
     std::size_t length = 0;
     for (std::size_t i = 0; i < held_; ++i) {
         if (buffer_[i] == '\n') text[length++] = '\r';

@@ -11,7 +11,7 @@ namespace console {
 
 class OutStream {
    public:
-    static constexpr std::size_t buffer_size = 512;
+    static constexpr std::size_t buffer_size = output_buffer_size;
 
     OutStream(Device& device, bool unit_buffered) : device_(&device), unit_buffered_(unit_buffered) {}
     OutStream(const OutStream&) = delete;

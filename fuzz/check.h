@@ -9,15 +9,15 @@
 #include <string>
 #include <string_view>
 
-#include "circle/extended.h"
+#include "reals/extended.h"
 #include "tests/support/hex.h"
 
 namespace fuzz {
 
 using support::hex;
-inline std::string shown(circle::Extended x) { return hex(x); }
-inline std::string shown(circle::Double x) { return hex(x); }
-inline std::string shown(circle::Single x) { return hex(x); }
+inline std::string shown(reals::Extended x) { return hex(x); }
+inline std::string shown(reals::Double x) { return hex(x); }
+inline std::string shown(reals::Single x) { return hex(x); }
 inline std::string shown(bool b) { return b ? "true" : "false"; }
 
 template <std::integral T>

@@ -1,6 +1,6 @@
 // The extended format's operations against the x87 unit, where long double is
 // this very format: the bits of every result must agree, and so must an
-// overflow. Operands are the encodings circle/extended.h says the operations
+// overflow. Operands are the encodings reals/extended.h says the operations
 // accept: finite, normal with the integer bit set, or denormal or zero with
 // exponent field 0.
 #include <cfenv>
@@ -9,16 +9,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "circle/extended.h"
 #include "fuzz/check.h"
+#include "reals/extended.h"
 #include "tests/support/comparisons.h"
 #include "tests/support/host_extended.h"
 
 namespace {
 
-using circle::Double;
-using circle::Extended;
-using circle::Single;
+using reals::Double;
+using reals::Extended;
+using reals::Single;
 
 using fuzz::check;
 
@@ -148,8 +148,8 @@ void check_integer_and_exponent(const std::uint8_t* bytes, Extended a) {
     std::int64_t value;
     std::memcpy(&value, bytes, 8);
     const volatile long double wide = static_cast<long double>(value);
-    check(circle::from_integer(value) == from_hardware(wide), "from_integer", value,
-          circle::from_integer(value), from_hardware(wide));
+    check(reals::from_integer(value) == from_hardware(wide), "from_integer", value,
+          reals::from_integer(value), from_hardware(wide));
     if (!is_zero(a))
         check(binary_exponent(a) == std::ilogb(to_hardware(a)), "binary_exponent", a, binary_exponent(a),
               std::ilogb(to_hardware(a)));

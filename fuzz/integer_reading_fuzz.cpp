@@ -7,10 +7,10 @@
 
 #include "console/input.h"
 #include "fuzz/check.h"
-#include "temperature/integer_reading.h"
 #include "tests/support/rest_of.h"
 #include "tests/support/served_input.h"
 #include "tests/support/whole_number_model.h"
+#include "whole_numbers/reading.h"
 
 using fuzz::check;
 
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ServedInput device = ServedInput::of_fuzz_bytes(data, size);
     console::InStream in(device, nullptr);
     std::int16_t value = 77;
-    const bool number = temperature::read_whole_number(in, value);
+    const bool number = whole_numbers::read_whole_number(in, value);
     check(number != in.failed(), "failed after a number", device.input(), number);
     const bool at_end = in.at_end();
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "circle/extended.h"
-#include "circle/real_reading.h"
 #include "console/input.h"
 #include "fuzz/check.h"
+#include "reals/extended.h"
+#include "reals/real_reading.h"
 #include "tests/support/host_extended.h"
 #include "tests/support/reference.h"
 #include "tests/support/rest_of.h"
@@ -27,16 +27,16 @@ constexpr std::uint32_t untouched = 0x7FC0DEAD;
 
 reference::Reading read_from(ServedInput& device) {
     console::InStream in(device, nullptr);
-    circle::Single value{untouched};
-    const circle::ReadStatus status = circle::read_real(in, value);
-    check((status == circle::ReadStatus::no_number) == in.failed(), "failed after no number", device.input(),
+    reals::Single value{untouched};
+    const reals::ReadStatus status = reals::read_real(in, value);
+    check((status == reals::ReadStatus::no_number) == in.failed(), "failed after no number", device.input(),
           in.failed());
     const bool failed = in.failed();
     const bool at_end = in.at_end();
     std::string rest = support::rest_of(in);
     // Whatever the read left, a peek outside the number marks the end.
     check(in.at_end(), "at the end after the rest", device.input());
-    return {status == circle::ReadStatus::overflow, failed, at_end, value.bits, std::move(rest)};
+    return {status == reals::ReadStatus::overflow, failed, at_end, value.bits, std::move(rest)};
 }
 
 // The two readings agree; `what` and both are shown where they do not.
@@ -45,7 +45,7 @@ void check_same(const reference::Reading& a, const reference::Reading& b, const 
     check(a.overflow == b.overflow && a.failed == b.failed && a.at_end == b.at_end && a.bits == b.bits &&
               a.rest == b.rest,
           what, input, "overflow, failed, at end, bits, rest:", a.overflow, a.failed, a.at_end,
-          circle::Single{a.bits}, a.rest, "against:", b.overflow, b.failed, b.at_end, circle::Single{b.bits},
+          reals::Single{a.bits}, a.rest, "against:", b.overflow, b.failed, b.at_end, reals::Single{b.bits},
           b.rest);
 }
 
@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const reference::Reading got = read_from(pieces);
     const bool number = !got.failed && !got.overflow;
     check(number || got.bits == untouched, "the variable changed without a number", pieces.input(),
-          circle::Single{got.bits});
+          reals::Single{got.bits});
     if (number) {
         check((got.bits & 0x7F800000) != 0x7F800000, "an infinity or a NaN", pieces.input(),
-              circle::Single{got.bits});
+              reals::Single{got.bits});
     }
     check_same(got, reference::read(pieces.input(), untouched), "ours against the reference's",
                pieces.input());

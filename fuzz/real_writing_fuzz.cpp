@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "circle/extended.h"
-#include "circle/real_writing.h"
 #include "fuzz/check.h"
+#include "reals/extended.h"
+#include "reals/real_writing.h"
 #include "tests/support/host_extended.h"
 #include "tests/support/reference.h"
 
@@ -24,25 +24,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&bits, data, 4);
     if ((bits & 0x7F800000) == 0x7F800000) return 0;  // no infinity or NaN reaches the writing
 
-    char ours[circle::real_text_size];
-    circle::format_real(circle::Single{bits}, ours);
+    char ours[reals::real_text_size];
+    reals::format_real(reals::Single{bits}, ours);
     const reference::Writing theirs = reference::write(bits);
-    const circle::Single value{bits};
+    const reals::Single value{bits};
     check(std::strcmp(ours, theirs.text) == 0, "the texts", value, ours, theirs.text);
 
-    circle::WritingState state = circle::scale_for_writing(circle::Single{bits});
+    reals::WritingState state = reals::scale_for_writing(reals::Single{bits});
     check(state.zero == theirs.zero, "zero", value, state.zero);
     if (state.zero) return 0;
     check(state.k == theirs.scaled_k && host::same_bits(state.m, theirs.scaled_m),
           "k and m after the scaling", value, state.k, state.m, theirs.scaled_k,
           host::from_hardware(theirs.scaled_m));
-    check(!circle::less(state.m, circle::from_integer(1)) && circle::less(state.m, circle::from_integer(10)),
+    check(!reals::less(state.m, reals::from_integer(1)) && reals::less(state.m, reals::from_integer(10)),
           "m after the scaling in [1, 10)", value, state.m);
-    circle::round_for_writing(state, circle::fixed_notation(state.k));
+    reals::round_for_writing(state, reals::fixed_notation(state.k));
     check(state.k == theirs.rounded_k && host::same_bits(state.m, theirs.rounded_m),
           "k and m after the rounding", value, state.k, state.m, theirs.rounded_k,
           host::from_hardware(theirs.rounded_m));
-    const std::int32_t first = circle::truncate(state.m);
+    const std::int32_t first = reals::truncate(state.m);
     check(first >= 0 && first <= 9, "the first digit 0 to 9", value, state.m, first);
     return 0;
 }

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "circle/extended.h"
+#include "reals/extended.h"
 #include "tests/support/hex.h"
 
 namespace {
 
-using circle::Single;
+using reals::Single;
 
 // Radius and area as single-precision bits; the areas were worked out
 // independently in exact rational arithmetic, rounded to 64 and then 24 bits.

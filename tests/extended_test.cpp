@@ -1,4 +1,4 @@
-#include "circle/extended.h"
+#include "reals/extended.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,13 @@
 #include <utility>
 #include <vector>
 
-#include "circle/wide.h"
+#include "reals/wide.h"
 #include "tests/support/comparisons.h"
 #if CONSOLE_PROGRAMS_X87
 #include "tests/support/host_extended.h"
 #endif
 
-namespace circle {
+namespace reals {
 
 namespace {
 
@@ -547,8 +547,8 @@ class Operands {
     std::pair<Extended, Extended> near_tie_quotient() {
         const std::uint64_t b = significand_bits() | (std::uint64_t{1} << 63);
         const std::uint64_t q = significand_bits() | (std::uint64_t{1} << 63);
-        const circle::Wide product = circle::wide_product(b, q) + circle::Wide{b >> 1};
-        const std::uint64_t a = (product >> 127) != circle::Wide{0}
+        const reals::Wide product = reals::wide_product(b, q) + reals::Wide{b >> 1};
+        const std::uint64_t a = (product >> 127) != reals::Wide{0}
                                     ? static_cast<std::uint64_t>(product >> 64)
                                     : static_cast<std::uint64_t>(product >> 63);
         const std::int32_t field = 16383 - 70 + static_cast<std::int32_t>(below(141));
@@ -874,4 +874,4 @@ TEST(Hardware, Unavailable) { GTEST_SKIP() << "host has no 80-bit long double or
 #endif
 
 }  // namespace
-}  // namespace circle
+}  // namespace reals

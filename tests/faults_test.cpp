@@ -18,6 +18,7 @@
 
 #include "child_process.h"
 #include "tests/support/dialogues.h"
+#include "tests/support/program_table.h"
 
 namespace {
 
@@ -80,36 +81,53 @@ void expect_result(const child_process::Result& result, const Expected& expected
     EXPECT_EQ(result.status, expected.status);
 }
 
+struct Row {
+    std::string program;  // the path
+    Kind input;
+    std::string typed;
+    Kind output, error;
+    Expected expected;
+};
+
+// The rows every program gets from its cases: each standard stream closed in
+// turn and all three; a program that reads also input that ends at once:
+// empty, the null device, or byte 26 first.
+std::vector<Row> closed_and_ending_rows() {
+    const std::string end_of_text = "\x1a";  // byte 26: the input ends there
+    std::vector<Row> rows;
+    for (const program_table::Case& first : program_table::first_cases()) {
+        const program_table::Case end = program_table::at_end_of_input(first.program);
+        EXPECT_TRUE(end.well_formed) << first.program << " reads but has no case with no input";
+        const std::string path = program_table::path_of(first.program);
+        const Expected ended{end.prompt + end.output, end.error, end.status};
+        rows.push_back({path, Kind::closed, "", Kind::pipe, Kind::pipe, ended});
+        rows.push_back(
+            {path, Kind::pipe, first.input, Kind::closed, Kind::pipe, {"", first.error, first.status}});
+        rows.push_back({path,
+                        Kind::pipe,
+                        first.input,
+                        Kind::pipe,
+                        Kind::closed,
+                        {first.prompt + first.output, "", first.status}});
+        rows.push_back({path, Kind::closed, "", Kind::closed, Kind::closed, {"", "", end.status}});
+        if (!program_table::reads_input(first.program)) continue;
+        rows.push_back({path, Kind::pipe, "", Kind::pipe, Kind::pipe, ended});
+        rows.push_back({path, Kind::null_device, "", Kind::file, Kind::pipe, ended});
+        rows.push_back({path, Kind::pipe, end_of_text + first.input, Kind::pipe, Kind::pipe, ended});
+    }
+    return rows;
+}
+
 // A closed stream reads as the end of input, takes no output and shows no
 // message; the fault report still ends with status 3 when it cannot be seen.
 TEST(Faults, ClosedStreamsAndInputThatEndsAtOnce) {
     const std::string overflow = "1e39\n";
-    const std::string end_of_text = "\x1a";  // byte 26: the input ends there
+    const std::string end_of_text = "\x1a";
     // Beyond the largest extended value: the reading itself overflows.
     std::string significant = "1";
     for (int i = 1; i < 5000; ++i) significant += static_cast<char>('0' + (i % 10));
-    const struct {
-        const char* program;
-        Kind input;
-        std::string typed;
-        Kind output, error;
-        Expected expected;
-    } cases[] = {
-        {TOVISK, Kind::closed, "", Kind::pipe, Kind::pipe, {tovisk_says + "-17\r\n", "", 0}},
-        {PELMORA, Kind::closed, "", Kind::pipe, Kind::pipe, {pelmora_says + "0\r\n", "", 0}},
-        {QUANDEL, Kind::closed, "", Kind::pipe, Kind::pipe, {"var1+10 ist 30", "", 0}},
-        {BRISOLT, Kind::closed, "", Kind::pipe, Kind::pipe, {"A\tB\r\n", "", 0}},
-        {TOVISK, Kind::pipe, "212\n", Kind::closed, Kind::pipe, {"", "", 0}},
-        {PELMORA, Kind::pipe, "2\n", Kind::closed, Kind::pipe, {"", "", 0}},
-        {QUANDEL, Kind::pipe, "", Kind::closed, Kind::pipe, {"", "", 0}},
-        {BRISOLT, Kind::pipe, "", Kind::closed, Kind::pipe, {"", "", 0}},
-        {TOVISK, Kind::pipe, "212\n", Kind::pipe, Kind::closed, {tovisk_says + "100\r\n", "", 0}},
-        {PELMORA, Kind::pipe, "2\n", Kind::pipe, Kind::closed, {pelmora_says + "12.56636\r\n", "", 0}},
-        {QUANDEL, Kind::pipe, "", Kind::pipe, Kind::closed, {"var1+10 ist 30", "", 0}},
-        {BRISOLT, Kind::pipe, "", Kind::pipe, Kind::closed, {"A\tB\r\n", "", 0}},
-        {TOVISK, Kind::closed, "", Kind::closed, Kind::closed, {"", "", 0}},
-        {PELMORA, Kind::closed, "", Kind::closed, Kind::closed, {"", "", 0}},
-        // The fault path.
+    std::vector<Row> rows = closed_and_ending_rows();
+    const std::vector<Row> fault_path = {
         {PELMORA, Kind::pipe, overflow, Kind::closed, Kind::pipe, {"", fault_report, 3}},
         {PELMORA, Kind::pipe, overflow, Kind::pipe, Kind::closed, {pelmora_asks, "", 3}},
         {PELMORA, Kind::pipe, overflow, Kind::file, Kind::closed, {pelmora_asks, "", 3}},
@@ -121,12 +139,7 @@ TEST(Faults, ClosedStreamsAndInputThatEndsAtOnce) {
         {PELMORA, Kind::pipe, overflow, Kind::pipe, Kind::full_device, {pelmora_asks, "", 3}},
         {PELMORA, Kind::pipe, overflow, Kind::pipe, Kind::closed_pipe, {pelmora_asks, "", 3}},
         {PELMORA, Kind::pipe, overflow, Kind::file, Kind::file, {pelmora_asks, fault_report, 3}},
-        // Input that ends at once: empty, the null device, or byte 26 first.
-        {TOVISK, Kind::pipe, "", Kind::pipe, Kind::pipe, {tovisk_says + "-17\r\n", "", 0}},
-        {TOVISK, Kind::null_device, "", Kind::file, Kind::pipe, {tovisk_says + "-17\r\n", "", 0}},
-        {TOVISK, Kind::pipe, end_of_text + "212\n", Kind::pipe, Kind::pipe, {tovisk_says + "-17\r\n", "", 0}},
-        {PELMORA, Kind::pipe, "", Kind::pipe, Kind::pipe, {pelmora_says + "0\r\n", "", 0}},
-        {PELMORA, Kind::null_device, "", Kind::file, Kind::pipe, {pelmora_says + "0\r\n", "", 0}},
+        // Byte 26 before the overflow: the input has ended, nothing overflows.
         {PELMORA,
          Kind::pipe,
          end_of_text + overflow,
@@ -134,10 +147,11 @@ TEST(Faults, ClosedStreamsAndInputThatEndsAtOnce) {
          Kind::pipe,
          {pelmora_says + "0\r\n", "", 0}},
     };
-    for (const auto& c : cases) {
+    rows.insert(rows.end(), fault_path.begin(), fault_path.end());
+    for (const Row& c : rows) {
         const bool closed = c.input == Kind::closed || c.output == Kind::closed || c.error == Kind::closed;
         if (closed && !closed_streams_testable) continue;
-        SCOPED_TRACE(std::string(c.program) + " " + testing::PrintToString(c.typed) + " from " +
+        SCOPED_TRACE(c.program + " " + testing::PrintToString(c.typed.substr(0, 40)) + " from " +
                      name_of(c.input) + " to " + name_of(c.output) + ", errors to " + name_of(c.error));
         expect_result(child_process::run({c.program}, c.input, c.output, c.typed, c.error), c.expected);
     }

@@ -1,5 +1,3 @@
-#include "temperature/integer_reading.h"
-
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -14,6 +12,7 @@
 #include "tests/support/fake_device.h"
 #include "tests/support/rest_of.h"
 #include "tests/support/whole_number_model.h"
+#include "whole_numbers/reading.h"
 
 namespace {
 
@@ -47,7 +46,7 @@ TEST_P(WholeNumber, ReadsValueAndLeavesTheRest) {
     console::InStream in(device, nullptr);
 
     std::int16_t value = untouched;
-    EXPECT_EQ(temperature::read_whole_number(in, value), c.number);
+    EXPECT_EQ(whole_numbers::read_whole_number(in, value), c.number);
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(in.failed(), !c.number);
     // Only a failure where the input ended leaves the stream at its end; a
@@ -80,7 +79,7 @@ Outcome read_chunks(const std::deque<std::string>& chunks) {
         if (!chunk.empty()) device.chunks.push_back(chunk);  // an empty one would read as the end
     console::InStream in(device, nullptr);
     Outcome outcome{false, untouched, "", false, false, false};
-    outcome.number = temperature::read_whole_number(in, outcome.value);
+    outcome.number = whole_numbers::read_whole_number(in, outcome.value);
     outcome.failed = in.failed();
     outcome.at_end = in.at_end();
     outcome.unread = support::rest_of(in);

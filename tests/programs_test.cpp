@@ -17,6 +17,7 @@
 #include "program_cases_data.h"
 #include "tests/support/dialogues.h"
 #include "tests/support/program_cases.h"
+#include "tests/support/program_table.h"
 
 namespace {
 
@@ -29,6 +30,11 @@ using dialogue::pelmora_label;
 using dialogue::pelmora_prompt;
 using dialogue::tovisk_label;
 using dialogue::tovisk_prompt;
+using program_cases::Case;
+using program_table::all_cases;
+using program_table::first_cases;
+using program_table::path_of;
+using program_table::programs;
 
 #ifdef UNDER_WINE
 // The programs are Windows programs under Wine, where a terminal is a Windows
@@ -145,38 +151,10 @@ Seen seen_on(Kind output, const std::string& prompt, const std::string& typed, c
 }
 
 // The prompt of a program that reads, or nothing.
-std::string prompt_of(const std::string& program) {
-    if (program == TOVISK) return tovisk_prompt;
-    if (program == PELMORA) return pelmora_prompt;
+std::string prompt_of(const std::string& path) {
+    for (const Case& c : first_cases())
+        if (path == path_of(c.program)) return c.prompt;
     return "";
-}
-
-using program_cases::Case;
-
-const std::vector<Case> all_cases = program_cases::parse(program_cases_text);
-
-struct Program {
-    const char* name;
-    const char* path;
-};
-constexpr Program programs[] = {PROGRAM_PATHS};
-
-const char* path_of(const std::string& name) {
-    for (const Program& program : programs)
-        if (name == program.name) return program.path;
-    return nullptr;
-}
-
-// Each program's first case, its plainest run.
-std::vector<Case> first_cases() {
-    std::vector<Case> firsts;
-    for (const Program& program : programs)
-        for (const Case& c : all_cases)
-            if (c.program == program.name) {
-                firsts.push_back(c);
-                break;
-            }
-    return firsts;
 }
 
 // The file of cases holds rows of the form every reader takes, each of a
@@ -186,7 +164,7 @@ TEST(ProgramCases, EveryProgramHasCasesAndEveryRowIsWellFormed) {
         EXPECT_TRUE(c.well_formed) << c.program;
         EXPECT_NE(path_of(c.program), nullptr) << c.program;
     }
-    for (const Program& program : programs)
+    for (const program_table::Program& program : programs)
         EXPECT_TRUE(std::any_of(all_cases.begin(), all_cases.end(),
                                 [&](const Case& c) { return c.program == program.name; }))
             << program.name << " has no cases";
@@ -258,9 +236,10 @@ TEST(Programs, HeedNeitherArgumentsNorTheEnvironment) {
 // The programs that read nothing end without waiting for input, which a pipe
 // that is never closed would otherwise hold back for ever.
 TEST(Programs, ThatReadNothingDoNotWaitForInput) {
-    for (const char* program : {QUANDEL, BRISOLT}) {
-        child_process::Child open_input({program}, Kind::pipe, Kind::pipe);
-        EXPECT_EQ(open_input.finish().status, 0) << program;
+    for (const Case& c : first_cases()) {
+        if (program_table::reads_input(c.program)) continue;
+        child_process::Child open_input({path_of(c.program)}, Kind::pipe, Kind::pipe);
+        EXPECT_EQ(open_input.finish().status, c.status) << c.program;
     }
 }
 
@@ -279,21 +258,15 @@ TEST(Programs, TwoRunsAppendedToOneFileStandSideBySide) {
 }
 
 TEST(Programs, ThatAskShowTheirPromptBeforeTheyWaitForInput) {
-    const struct {
-        const char* program;
-        std::string prompt, typed, rest;
-    } cases[] = {
-        {TOVISK, tovisk_prompt, "-40\n", tovisk_label + "-40\r\n"},
-        {PELMORA, pelmora_prompt, "2\n", pelmora_label + "12.56636\r\n"},
-    };
-    for (const auto& c : cases) {
-        child_process::Child child({c.program}, Kind::pipe, Kind::pipe);
+    for (const Case& c : first_cases()) {
+        if (!program_table::reads_input(c.program)) continue;
+        child_process::Child child({path_of(c.program)}, Kind::pipe, Kind::pipe);
         ASSERT_TRUE(child.wait_for_output(c.prompt.size())) << c.program;
         EXPECT_TRUE(child.running()) << c.program;
-        child.send(c.typed);
+        child.send(c.input);
         const auto result = child.finish();
-        EXPECT_EQ(result.out, c.prompt + c.rest);
-        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, c.prompt + c.output) << c.program;
+        EXPECT_EQ(result.status, c.status) << c.program;
     }
 }
 
@@ -351,8 +324,7 @@ TEST(Programs, ThePipelinesTheDocumentsShowGiveWhatTheySay) {
         {"printf '212\\n32\\n' | { " + tovisk + "; " + tovisk + "; }",
          tovisk_prompt + tovisk_label + "100\r\n" + tovisk_prompt + tovisk_label + "-17\r\n"},
         {"echo 2 | " + pelmora + " | iconv -f CP437 -t UTF-8 | tr -d '\\r'",
-         "Geben Sie den kreisradius ein: Kreisgfl\xC3\xA4"
-         "che betr\xC3\xA4gt 12.56636\n"},
+         in_utf8(pelmora_prompt + pelmora_label) + "12.56636\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(child_process::output_of(c.pipeline), c.output) << c.pipeline;
 }
@@ -599,7 +571,25 @@ TEST(SystemCalls, EachProgramMakesTheCallsItsDialogueNeedsAndNoOthers) {
           "write1 23 = 23", "write1 3 = 3", "write1 2 = 2", "read0 512 = 13"},
          {.lines = true}},
     };
-    for (const Traced& c : cases) {
+    std::vector<Traced> rows(std::begin(cases), std::end(cases));
+    // Every case of every program from a file to a file: the prompt in one
+    // write, the input in one read, the result in one write at the end.
+    for (const Case& c : all_cases) {
+        if (!c.error.empty() || c.input.size() >= 512) continue;
+        Calls calls = {"stat1"};
+        const auto write = [&](const std::string& bytes) {
+            const std::string size = std::to_string(bytes.size());
+            calls.push_back("write1 " + size + " = " + size);
+        };
+        if (!c.prompt.empty()) write(c.prompt);
+        if (program_table::reads_input(c.program)) {
+            calls.push_back("stat0");
+            calls.push_back("read0 512 = " + std::to_string(c.input.size()));
+        }
+        if (!c.output.empty()) write(c.output);
+        rows.push_back({path_of(c.program), Kind::file, Kind::file, c.input, calls});
+    }
+    for (const Traced& c : rows) {
         SCOPED_TRACE(std::string(c.program) + " from " + name_of(c.input) + " to " + name_of(c.output) +
                      ", " + testing::PrintToString(c.typed.substr(0, 20)));
         child_process::Setting setting = child_process::plain(c.input, c.output, c.error);
@@ -616,9 +606,9 @@ TEST(SystemCalls, NoProgramOpensAFileOrStartsAProcess) {
     if (const std::string why = child_process::why_no_trace(); !why.empty())
         GTEST_SKIP() << why << ": their own system calls cannot be watched";
     const std::set<std::string> start = traced_file_and_process_calls(BUFFERING_PROBE, "");
-    for (const char* program : {QUANDEL, BRISOLT, TOVISK, PELMORA}) {
-        EXPECT_EQ(traced_file_and_process_calls(program, "212\n"), start) << program;
-        EXPECT_EQ(traced_file_and_process_calls(program, "1e39\n"), start) << program;
+    for (const Case& c : all_cases) {
+        EXPECT_EQ(traced_file_and_process_calls(path_of(c.program), c.input), start)
+            << c.program << " " << testing::PrintToString(c.input);
     }
 }
 

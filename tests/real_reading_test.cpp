@@ -1,4 +1,4 @@
-#include "circle/real_reading.h"
+#include "reals/real_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +13,17 @@
 #include <utility>
 #include <vector>
 
-#include "circle/extended.h"
 #include "console/input.h"
 #include "console/output.h"
+#include "reals/extended.h"
 #include "tests/support/fake_device.h"
 #include "tests/support/hex.h"
 #include "tests/support/rest_of.h"
 
 namespace {
 
-using circle::ReadStatus;
-using circle::Single;
+using reals::ReadStatus;
+using reals::Single;
 using support::shown;
 
 // A NaN pattern that no read produces: a failed read must leave it in place.
@@ -47,7 +47,7 @@ Outcome read_chunks(const std::deque<std::string>& chunks) {
         if (!chunk.empty()) device.chunks.push_back(chunk);
     console::InStream in(device, nullptr);
     Single value{untouched};
-    const ReadStatus status = circle::read_real(in, value);
+    const ReadStatus status = reals::read_real(in, value);
     const bool failed = in.failed();
     const bool at_end = in.at_end();
     std::string unread = support::rest_of(in);
@@ -293,7 +293,7 @@ TEST(RealReading, WritesOutTheTiedStreamBeforeTakingInput) {
     out.write("Radius: ");
     console::InStream in(keyboard, &out);
     Single value{untouched};
-    ASSERT_EQ(circle::read_real(in, value), ReadStatus::number);
+    ASSERT_EQ(reals::read_real(in, value), ReadStatus::number);
     ASSERT_EQ(log.size(), 2U);
     EXPECT_EQ(log[0], (FakeDevice::Call{'w', 8, "Radius: "}));
     EXPECT_EQ(log[1].kind, 'r');
@@ -324,7 +324,7 @@ TEST(RealReading, DecimalExponentSaturates) {
         {highest, std::size_t(-1), lowest},
     };
     for (const Step& s : steps) {
-        EXPECT_EQ(circle::exponent_after_fraction_digits(s.n, s.digits), s.after)
+        EXPECT_EQ(reals::exponent_after_fraction_digits(s.n, s.digits), s.after)
             << s.n << " less " << s.digits;
     }
     struct Typed {
@@ -347,7 +347,7 @@ TEST(RealReading, DecimalExponentSaturates) {
         {lowest, 493199, false, lowest + 493199},
     };
     for (const Typed& t : typed) {
-        EXPECT_EQ(circle::exponent_with_typed(t.n, t.typed, t.minus), t.after)
+        EXPECT_EQ(reals::exponent_with_typed(t.n, t.typed, t.minus), t.after)
             << t.n << (t.minus ? " - " : " + ") << t.typed;
     }
 }
@@ -372,13 +372,13 @@ TEST(RealReading, ExtremeExponentsScaleWithoutWrapping) {
         {true, 7, 493200, 0xFF7FFFFF},
     };
     for (const Scale& s : cases) {
-        circle::ScannedReal number;
+        reals::ScannedReal number;
         number.status = ReadStatus::number;
         number.digit_seen = true;
         number.negative = s.negative;
-        number.digits = circle::from_integer(s.digits);
+        number.digits = reals::from_integer(s.digits);
         number.exponent = s.n;
-        EXPECT_EQ(circle::narrow_real(circle::scale_real(number)), Single{s.bits}) << s.digits << "e" << s.n;
+        EXPECT_EQ(reals::narrow_real(reals::scale_real(number)), Single{s.bits}) << s.digits << "e" << s.n;
     }
 }
 
@@ -433,9 +433,9 @@ namespace {
 
 // D and n as the reading's steps define them: each digit one rounded product
 // and one rounded sum in the extended format, each fraction digit n - 1.
-circle::ScannedReal stepwise(const std::string& text) {
-    circle::ScannedReal number;
-    number.digits = circle::from_integer(0);
+reals::ScannedReal stepwise(const std::string& text) {
+    reals::ScannedReal number;
+    number.digits = reals::from_integer(0);
     bool fraction = false;
     for (const char c : text) {
         if (c == '.') {
@@ -443,8 +443,8 @@ circle::ScannedReal stepwise(const std::string& text) {
             fraction = true;
             continue;
         }
-        number.digits = circle::add(circle::multiply(number.digits, circle::from_integer(10)),
-                                    circle::from_integer(c - '0'));
+        number.digits =
+            reals::add(reals::multiply(number.digits, reals::from_integer(10)), reals::from_integer(c - '0'));
         if (fraction) --number.exponent;
     }
     return number;
@@ -470,8 +470,8 @@ TEST(RealReading, DigitValueIsTheRoundedStepsAcross64Bits) {
         FakeDevice device(log);
         device.chunks = {text};
         console::InStream in(device, nullptr);
-        const circle::ScannedReal got = circle::scan_real(in);
-        const circle::ScannedReal want = stepwise(text);
+        const reals::ScannedReal got = reals::scan_real(in);
+        const reals::ScannedReal want = stepwise(text);
         SCOPED_TRACE(text);
         ASSERT_EQ(got.status, ReadStatus::number);
         EXPECT_EQ(got.digits, want.digits);

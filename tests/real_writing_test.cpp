@@ -1,4 +1,4 @@
-#include "circle/real_writing.h"
+#include "reals/real_writing.h"
 
 #include <gtest/gtest.h>
 
@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "circle/extended.h"
 #include "console/output.h"
+#include "reals/extended.h"
 #include "tests/support/fake_device.h"
 #include "tests/support/hex.h"
 
 namespace {
 
-using circle::Single;
+using reals::Single;
 
 std::string format(std::uint32_t bits) {
-    char text[circle::real_text_size];
-    const std::size_t length = circle::format_real(Single{bits}, text);
+    char text[reals::real_text_size];
+    const std::size_t length = reals::format_real(Single{bits}, text);
     EXPECT_EQ(length, std::strlen(text));
     return std::string(text, length);
 }
@@ -102,8 +102,8 @@ TEST(RealWriting, TheTextIsOneOutputOperation) {
     std::vector<FakeDevice::Call> log;
     FakeDevice device(log);
     console::OutStream out(device, /*unit_buffered=*/true);
-    circle::write_real(out, Single{0xC0200000});
-    circle::write_real(out, Single{0x38D1B717});
+    reals::write_real(out, Single{0xC0200000});
+    reals::write_real(out, Single{0x38D1B717});
     EXPECT_EQ(writes(log), (std::vector<std::string>{"-2.5", "1e-04"}));
 }
 
@@ -112,7 +112,7 @@ TEST(RealWriting, NothingBeforeOrAfterTheText) {
     FakeDevice device(log);
     console::OutStream out(device, /*unit_buffered=*/false);
     out.write("[");
-    circle::write_real(out, Single{0x4B3FBF58});
+    reals::write_real(out, Single{0x4B3FBF58});
     out.write("]");
     out.flush();
     EXPECT_EQ(writes(log), (std::vector<std::string>{"[1.256636e+07]"}));
@@ -128,7 +128,7 @@ std::uint64_t bits_of(double d) {
 TEST(RealWriting, HalfUnitsAreTheNearestDoubles) {
     for (int i = 0; i <= 20; ++i) {
         const std::string text = "5e-" + std::to_string(i + 1);
-        EXPECT_EQ(circle::half_unit(i), circle::Double{bits_of(std::strtod(text.c_str(), nullptr))}) << text;
+        EXPECT_EQ(reals::half_unit(i), reals::Double{bits_of(std::strtod(text.c_str(), nullptr))}) << text;
     }
 }
 
@@ -137,18 +137,18 @@ TEST(RealWriting, HalfUnitsAreTheNearestDoubles) {
 // whole number for n > 0. Over every binary exponent a nonzero single has.
 TEST(RealWriting, TheDecimalExponentEstimateIsLog10OfTwoToTheBTruncated) {
     const std::int32_t lowest =
-        circle::binary_exponent(circle::from_single(Single{1}));  // the smallest denormal
-    const std::int32_t highest = circle::binary_exponent(circle::from_single(circle::single_max));
+        reals::binary_exponent(reals::from_single(Single{1}));  // the smallest denormal
+    const std::int32_t highest = reals::binary_exponent(reals::from_single(reals::single_max));
     ASSERT_EQ(lowest, -149);
     ASSERT_EQ(highest, 127);
     std::vector<int> digits{1};  // 2^n in decimal, the lowest digit first
     for (std::int32_t n = 0; n <= -lowest; ++n) {
         const int floor_log = static_cast<int>(digits.size()) - 1;
         if (n <= highest) {
-            EXPECT_EQ(circle::decimal_exponent_estimate(n), floor_log) << "b = " << n;
+            EXPECT_EQ(reals::decimal_exponent_estimate(n), floor_log) << "b = " << n;
         }
         if (n > 0) {
-            EXPECT_EQ(circle::decimal_exponent_estimate(-n), -floor_log) << "b = " << -n;
+            EXPECT_EQ(reals::decimal_exponent_estimate(-n), -floor_log) << "b = " << -n;
         }
         int carry = 0;
         for (int& digit : digits) {

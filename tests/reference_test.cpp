@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "circle/extended.h"
-#include "circle/real_reading.h"
-#include "circle/real_writing.h"
 #include "console/input.h"
+#include "reals/extended.h"
+#include "reals/real_reading.h"
+#include "reals/real_writing.h"
 #include "tests/support/hex.h"
 #include "tests/support/host_extended.h"
 #include "tests/support/served_input.h"
@@ -50,15 +50,15 @@ TEST(ReferenceReading, MatchesTheStepsInHardwareExtended) {
         SCOPED_TRACE(text);
         ServedInput device(text, text.size());
         console::InStream in(device, nullptr);
-        circle::Single value{untouched};
-        ASSERT_EQ(circle::read_real(in, value), circle::ReadStatus::number);
-        ASSERT_EQ(value, circle::Single{expected.bits});
+        reals::Single value{untouched};
+        ASSERT_EQ(reals::read_real(in, value), reals::ReadStatus::number);
+        ASSERT_EQ(value, reals::Single{expected.bits});
     }
 }
 
 std::string format(std::uint32_t bits) {
-    char text[circle::real_text_size];
-    const std::size_t length = circle::format_real(circle::Single{bits}, text);
+    char text[reals::real_text_size];
+    const std::size_t length = reals::format_real(reals::Single{bits}, text);
     return std::string(text, length);
 }
 
@@ -79,16 +79,16 @@ TEST(ReferenceWriting, MatchesTheStepsInHardwareExtended) {
     }
     for (const std::uint32_t magnitude : values) {
         for (const std::uint32_t sign : {0U, 0x80000000U}) {
-            const circle::Single value{magnitude | sign};
+            const reals::Single value{magnitude | sign};
             SCOPED_TRACE(support::hex(value));
             const reference::Writing theirs = reference::write(value.bits);
             ASSERT_EQ(format(value.bits), theirs.text);
-            circle::WritingState state = circle::scale_for_writing(value);
+            reals::WritingState state = reals::scale_for_writing(value);
             ASSERT_EQ(state.zero, theirs.zero);
             if (state.zero) continue;
             ASSERT_EQ(state.k, theirs.scaled_k);
             ASSERT_EQ(state.m, host::from_hardware(theirs.scaled_m));
-            circle::round_for_writing(state, circle::fixed_notation(state.k));
+            reals::round_for_writing(state, reals::fixed_notation(state.k));
             ASSERT_EQ(state.k, theirs.rounded_k);
             ASSERT_EQ(state.m, host::from_hardware(theirs.rounded_m));
         }

@@ -12,6 +12,7 @@
 
 #include "child_process.h"
 #include "tests/support/dialogues.h"
+#include "tests/support/program_table.h"
 
 namespace {
 
@@ -42,26 +43,20 @@ Setting at_terminal(bool utf8, Kind input = Kind::terminal, Kind output = Kind::
     return setting;
 }
 
-// Every program and the fault report, all streams on one terminal: UTF-8
-// where the terminal holds it, the code page's bytes where it does not.
+// Every case of every program, all streams on one terminal: UTF-8 where the
+// terminal holds it, the code page's bytes where it does not.
 TEST(UnixTerminal, ShowsCharactersWhereItSaysUtf8AndBytesElsewhere) {
     SKIP_WITHOUT_UNIX_TERMINAL();
-    const struct {
-        const char* program;
-        std::string typed, shown;
-        int status;
-    } cases[] = {
-        {QUANDEL, "", "var1+10 ist 30", 0},
-        {BRISOLT, "", "A\tB\r\n", 0},
-        {TOVISK, "212\n", tovisk_says + "100\r\n", 0},
-        {PELMORA, "2\n", pelmora_says + "12.56636\r\n", 0},
-        {PELMORA, "1e39\n", pelmora_asks + fault_report, 3},
-    };
-    for (const auto& c : cases) {
+    for (const program_table::Case& c : program_table::all_cases) {
+        const bool reads = program_table::reads_input(c.program);
+        if (reads && c.input.empty()) continue;  // a terminal's input never ends by itself
+        const std::string shown = c.prompt + c.output + c.error;
         for (const bool utf8 : {false, true}) {
-            SCOPED_TRACE(std::string(c.program) + (utf8 ? " at a UTF-8 terminal" : " at a byte terminal"));
-            const auto result = child_process::run({c.program}, at_terminal(utf8), c.typed);
-            EXPECT_EQ(result.out, utf8 ? in_utf8(c.shown) : c.shown);
+            SCOPED_TRACE(c.program + " with " + testing::PrintToString(c.input) +
+                         (utf8 ? " at a UTF-8 terminal" : " at a byte terminal"));
+            const auto result = child_process::run({program_table::path_of(c.program)}, at_terminal(utf8),
+                                                   reads ? c.input : "");
+            EXPECT_EQ(result.out, utf8 ? in_utf8(shown) : shown);
             EXPECT_EQ(result.status, c.status);
         }
     }
@@ -264,11 +259,7 @@ TEST(UnixTerminal, ATmuxPaneShowsTheGermanLetters) {
     tmux(socket, "kill-server");
     unlink(socket.c_str());
     rmdir(directory);
-    EXPECT_NE(pane.find("\nKreisgfl\xc3\xa4"
-                        "che betr\xc3\xa4"
-                        "gt 12.56636\n"),
-              std::string::npos)
-        << pane;
+    EXPECT_NE(pane.find("\n" + in_utf8(dialogue::pelmora_label) + "12.56636\n"), std::string::npos) << pane;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "circle/wide.h"
+#include "reals/wide.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <ostream>
 
-namespace circle {
+namespace reals {
 
 // GoogleTest finds it by argument-dependent lookup, in circle: an unnamed
 // namespace would hide it.
@@ -103,4 +103,4 @@ TEST(Wide, DivisionGivesQuotientAndRemainder) {
 }
 
 }  // namespace
-}  // namespace circle
+}  // namespace reals

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "circle/area.h"
-#include "circle/extended.h"
-#include "circle/real_reading.h"
-#include "circle/real_writing.h"
 #include "console/input.h"
+#include "reals/extended.h"
+#include "reals/real_reading.h"
+#include "reals/real_writing.h"
 #include "tests/support/hex.h"
 #include "tests/support/host_extended.h"
 #include "tests/support/reference.h"
@@ -28,9 +28,9 @@ using host::hex;
 using host::same_bits;
 using support::shown;
 
-std::string format(circle::Single value) {
-    char text[circle::real_text_size];
-    const std::size_t length = circle::format_real(value, text);
+std::string format(reals::Single value) {
+    char text[reals::real_text_size];
+    const std::size_t length = reals::format_real(value, text);
     return std::string(text, length);
 }
 
@@ -44,10 +44,10 @@ void add(std::string& report, const char* format, auto... values) {
 
 Outcome check_writing(std::uint32_t bits, std::string& report) {
     if (!is_finite(bits)) return Outcome::skipped;
-    const circle::Single value{bits};
+    const reals::Single value{bits};
     const reference::Writing theirs = reference::write(bits);
 
-    circle::WritingState state = circle::scale_for_writing(value);
+    reals::WritingState state = reals::scale_for_writing(value);
     const long double scaled = host::to_hardware(state.m);
     const std::int16_t scaled_k = state.k;
     // The two things the digits rely on: the scaling brings m into [1, 10), and
@@ -56,13 +56,13 @@ Outcome check_writing(std::uint32_t bits, std::string& report) {
     long double rounded = scaled;
     std::int32_t first_digit = 0;
     if (!state.zero) {
-        circle::round_for_writing(state, circle::fixed_notation(state.k));
+        reals::round_for_writing(state, reals::fixed_notation(state.k));
         rounded = host::to_hardware(state.m);
-        first_digit = circle::truncate(state.m);
+        first_digit = reals::truncate(state.m);
     }
     const bool digit_ok = first_digit >= 0 && first_digit <= 9;
-    char ours[circle::real_text_size];
-    circle::format_real(value, ours);
+    char ours[reals::real_text_size];
+    reals::format_real(value, ours);
 
     const bool steps_match = state.zero == theirs.zero && scaled_k == theirs.scaled_k &&
                              same_bits(scaled, theirs.scaled_m) && state.k == theirs.rounded_k &&
@@ -81,7 +81,7 @@ Outcome check_writing(std::uint32_t bits, std::string& report) {
 
 Outcome check_area(std::uint32_t bits, std::string& report) {
     if (!is_finite(bits)) return Outcome::skipped;
-    const circle::Single area = circle::circle_area(circle::Single{bits});
+    const reals::Single area = circle::circle_area(reals::Single{bits});
     const bool overflow = circle::is_overflow(area);
     const std::string ours = overflow ? "overflow" : format(area);
 
@@ -102,11 +102,11 @@ Outcome check_reading(std::uint64_t seed, std::uint64_t index, std::string& repo
 
     ServedInput device(c.input, c.largest);
     console::InStream in(device, nullptr);
-    circle::Single value{before};
-    const circle::ReadStatus status = circle::read_real(in, value);
+    reals::Single value{before};
+    const reals::ReadStatus status = reals::read_real(in, value);
     const bool failed = in.failed();
     const bool at_end = in.at_end();
-    const reference::Reading ours{status == circle::ReadStatus::overflow, failed, at_end, value.bits,
+    const reference::Reading ours{status == reals::ReadStatus::overflow, failed, at_end, value.bits,
                                   support::rest_of(in)};
 
     const reference::Reading theirs = reference::read(c.input, before);

@@ -70,7 +70,11 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (!count_given) count = patterns ? all_patterns - first : vectors ? 1000 : 1000000;
+    if (!count_given && patterns) {
+        count = all_patterns - first;
+    } else if (!count_given) {
+        count = vectors ? 1000 : 1000000;
+    }
     if (patterns && count > all_patterns - first) return usage();
 
     if (vectors) {

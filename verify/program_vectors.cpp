@@ -1,7 +1,9 @@
 #include "verify/program_vectors.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "tests/support/dialogues.h"
 #include "tests/support/reference.h"

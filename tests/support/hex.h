@@ -9,23 +9,23 @@
 #include <string>
 #include <string_view>
 
-#include "circle/extended.h"
+#include "reals/extended.h"
 
 namespace support {
 
 // Sign and exponent, then the significand: "3FFF:8000000000000000".
-inline std::string hex(circle::Extended x) {
+inline std::string hex(reals::Extended x) {
     char text[32];
     std::snprintf(text, sizeof text, "%04X:%016" PRIX64, static_cast<unsigned>(x.sign_exponent),
                   x.significand);
     return text;
 }
-inline std::string hex(circle::Double x) {
+inline std::string hex(reals::Double x) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%016" PRIX64, x.bits);
     return text;
 }
-inline std::string hex(circle::Single x) {
+inline std::string hex(reals::Single x) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%08" PRIX32, x.bits);
     return text;
@@ -55,10 +55,10 @@ inline std::string shown(std::string_view text) {
 
 // GoogleTest finds these beside the types and prints a failed comparison's
 // values with them.
-namespace circle {
+namespace reals {
 
 inline void PrintTo(Extended x, std::ostream* os) { *os << support::hex(x); }
 inline void PrintTo(Double x, std::ostream* os) { *os << support::hex(x); }
 inline void PrintTo(Single x, std::ostream* os) { *os << support::hex(x); }
 
-}  // namespace circle
+}  // namespace reals

@@ -1,5 +1,5 @@
 // The bridge to the host's x87 unit, whose long double is the 80-bit extended
-// format: the same ten bytes as circle::Extended, significand low, sign and
+// format: the same ten bytes as reals::Extended, significand low, sign and
 // exponent above. Only an x87 host has it: the build's x87 check defines
 // CONSOLE_PROGRAMS_X87 to 1 there (tests/support/CMakeLists.txt).
 #pragma once
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "circle/extended.h"
+#include "reals/extended.h"
 #include "tests/support/hex.h"
 
 namespace host {
@@ -35,7 +35,7 @@ inline void use_extended_precision() {
     std::fesetround(FE_TONEAREST);
 }
 
-inline long double to_hardware(circle::Extended x) {
+inline long double to_hardware(reals::Extended x) {
     unsigned char bytes[sizeof(long double)] = {};
     std::memcpy(bytes, &x.significand, 8);
     std::memcpy(bytes + 8, &x.sign_exponent, 2);
@@ -44,17 +44,17 @@ inline long double to_hardware(circle::Extended x) {
     return value;
 }
 
-inline circle::Extended from_hardware(long double value) {
+inline reals::Extended from_hardware(long double value) {
     unsigned char bytes[sizeof(long double)];
     std::memcpy(bytes, &value, sizeof value);
-    circle::Extended x{};
+    reals::Extended x{};
     std::memcpy(&x.significand, bytes, 8);
     std::memcpy(&x.sign_exponent, bytes + 8, 2);
     return x;
 }
 
 // Bit for bit, the ten bytes alone: the padding past them is not compared.
-inline bool same_bits(circle::Extended ours, long double theirs) { return ours == from_hardware(theirs); }
+inline bool same_bits(reals::Extended ours, long double theirs) { return ours == from_hardware(theirs); }
 inline bool same_bits(long double a, long double b) { return same_bits(from_hardware(a), b); }
 
 using support::hex;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace circle {
+namespace reals {
 
 // A single-precision value, kept as its bits: no host float arithmetic can touch it.
 struct Single {
@@ -77,4 +77,4 @@ Single to_single(Extended a);
 // The power-of-two exponent b of a nonzero finite value, 2^b <= |a| < 2^(b+1).
 std::int32_t binary_exponent(Extended a);
 
-}  // namespace circle
+}  // namespace reals

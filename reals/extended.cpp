@@ -1,7 +1,7 @@
 // The extended format in integer arithmetic. Each operation unpacks its operands to
 // sign, exponent and a normalized significand, computes an exact (or sticky) wide
 // significand, and ends in the one rounding routine below.
-#include "circle/extended.h"
+#include "reals/extended.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,9 +9,9 @@
 #include <limits>
 
 // 128 bits hold a full 64x64 product and leave room for the round and sticky bits.
-#include "circle/wide.h"
+#include "reals/wide.h"
 
-namespace circle {
+namespace reals {
 namespace {
 
 constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 62;
@@ -275,4 +275,4 @@ std::int32_t binary_exponent(Extended a) {
     return u.exponent + 63;
 }
 
-}  // namespace circle
+}  // namespace reals

@@ -1,16 +1,16 @@
-#include "circle/real_reading.h"
+#include "reals/real_reading.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
-#include "circle/exact_scaling.h"
-#include "circle/extended.h"
 #include "console/input.h"
 #include "console/scan.h"
+#include "reals/exact_scaling.h"
+#include "reals/extended.h"
 
-namespace circle {
+namespace reals {
 
 namespace {
 
@@ -213,4 +213,4 @@ ReadStatus read_real(console::InStream& in, Single& value) {
     return ReadStatus::number;
 }
 
-}  // namespace circle
+}  // namespace reals

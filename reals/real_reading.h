@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "circle/extended.h"
 #include "console/input.h"
+#include "reals/extended.h"
 
-namespace circle {
+namespace reals {
 
 enum class ReadStatus : std::uint8_t { number, no_number, overflow };
 
@@ -45,4 +45,4 @@ std::int32_t exponent_after_fraction_digits(std::int32_t n, std::size_t count);
 // The typed exponent E (0 or more) applied to n, clamped to -493200 and 493200.
 std::int32_t exponent_with_typed(std::int32_t n, std::int32_t typed, bool minus);
 
-}  // namespace circle
+}  // namespace reals

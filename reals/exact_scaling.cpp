@@ -1,13 +1,13 @@
-#include "circle/exact_scaling.h"
+#include "reals/exact_scaling.h"
 
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
-#include "circle/extended.h"
+#include "reals/extended.h"
 
-namespace circle {
+namespace reals {
 
 namespace {
 
@@ -139,4 +139,4 @@ Extended scale_exactly(Extended digits, std::int32_t n) {
     return less(largest, value) ? largest : value;
 }
 
-}  // namespace circle
+}  // namespace reals

@@ -7,7 +7,7 @@
 #include <compare>
 #include <cstdint>
 
-namespace circle {
+namespace reals {
 
 struct Wide {
     // high before low: the defaulted ordering compares the words in this order.
@@ -119,4 +119,4 @@ constexpr WideDivision divide_with_remainder(Wide numerator, std::uint64_t divis
     return {{quotient_high, (digit_high << 32) | digit_low}, remainder >> shift};
 }
 
-}  // namespace circle
+}  // namespace reals

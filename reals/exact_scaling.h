@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "circle/extended.h"
+#include "reals/extended.h"
 
-namespace circle {
+namespace reals {
 
 // Below n = -largest_exact_scale nothing reaches a single: D is below 2^16384
 // and 10^5000 above 2^16609.
@@ -19,4 +19,4 @@ inline constexpr std::int32_t largest_exact_scale = 5000;
 // to single (denormals too) gives the single nearest to the exact value.
 Extended scale_exactly(Extended digits, std::int32_t n);
 
-}  // namespace circle
+}  // namespace reals

@@ -1,12 +1,12 @@
-#include "circle/real_writing.h"
+#include "reals/real_writing.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#include "circle/extended.h"
 #include "console/output.h"
+#include "reals/extended.h"
 
-namespace circle {
+namespace reals {
 
 namespace {
 
@@ -149,4 +149,4 @@ void write_real(console::OutStream& out, Single value) {
     out.write(text);
 }
 
-}  // namespace circle
+}  // namespace reals

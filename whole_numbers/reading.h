@@ -5,10 +5,10 @@
 
 #include "console/input.h"
 
-namespace temperature {
+namespace whole_numbers {
 
 // Reads one number into `value`. False when there is no number: `value` is
 // left as it was and the stream is marked failed. What follows stays unread.
 bool read_whole_number(console::InStream& in, std::int16_t& value);
 
-}  // namespace temperature
+}  // namespace whole_numbers

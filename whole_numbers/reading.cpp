@@ -1,4 +1,4 @@
-#include "temperature/integer_reading.h"
+#include "whole_numbers/reading.h"
 
 #include <array>
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include "console/input.h"
 #include "console/scan.h"
 
-namespace temperature {
+namespace whole_numbers {
 
 namespace {
 
@@ -174,4 +174,4 @@ bool read_whole_number(console::InStream& in, std::int16_t& value) {
     return true;
 }
 
-}  // namespace temperature
+}  // namespace whole_numbers

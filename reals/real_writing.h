@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "circle/extended.h"
 #include "console/output.h"
+#include "reals/extended.h"
 
-namespace circle {
+namespace reals {
 
 // The value taken apart for writing: sign, zero, decimal exponent k and the
 // mantissa m, which the scaling brings to 1 <= m < 10 for every nonzero single.
@@ -44,4 +44,4 @@ void write_real(console::OutStream& out, Single value);
 // double nearest to 0.5 * 10^-i.
 Double half_unit(int i);
 
-}  // namespace circle
+}  // namespace reals
