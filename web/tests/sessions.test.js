@@ -283,6 +283,25 @@ const phoneBackspace = (page) =>
     }
   });
 
+// The page's viewport, and touch points where it asks for them. For Firefox,
+// puppeteer's setViewport also sends emulation.setScreenOrientationOverride,
+// which firefox-esr 140 lacks; no row needs the orientation, so Firefox gets
+// the viewport alone (browsingContext.setViewport, which 140 has too), and
+// the touch points where it has emulation.setTouchOverride (from the next
+// page loaded). Firefox takes no isMobile over BiDi.
+async function setViewport(page, viewport) {
+  if (engine !== 'firefox') return page.setViewport(viewport);
+  const context = page.mainFrame().browsingContext;
+  await context.setViewport({ viewport: { width: viewport.width, height: viewport.height } });
+  if (!viewport.hasTouch) return;
+  try {
+    await context.setTouchOverride(1);
+  } catch (error) {
+    if (!/unknown command|unsupported operation/.test(error.message)) throw error;
+    console.log(`skipped: emulation.setTouchOverride, which ${await page.browser().version()} lacks`);
+  }
+}
+
 // Each row: the program, the steps, the console's lines (each wrapped at the
 // console's width to compare with its rows; blanks at their ends dropped),
 // the exit status, and options: `opened: 'file'` (the page opened as a file,
@@ -812,7 +831,7 @@ const sessions = {
       '1'.repeat(100),
       async (page) => {
         for (const width of [517, 641, 733, 901]) {
-          await page.setViewport({ width, height: 700 });
+          await setViewport(page, { width, height: 700 });
           await page.waitForFunction((wide) => window.innerWidth === wide, {}, width);
           await assertDrawn(page, [pelmoraPrompt + '1'.repeat(100)]);
         }
@@ -1213,7 +1232,7 @@ for (const [name, [program, steps, expected, expectedStatus, options = {}]] of O
     if (options.slow) site.slow.set(`/programs/${program}.wasm`, options.slow);
     if (options.failOnce) site.failOnce.add(`/programs/${program}.wasm`);
     try {
-      if (options.viewport) await page.setViewport(options.viewport);
+      if (options.viewport) await setViewport(page, options.viewport);
       if (options.languages)
         await page.evaluateOnNewDocument((languages) => {
           Object.defineProperty(navigator, 'languages', { get: () => languages });
