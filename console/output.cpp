@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/device.h"
+
 namespace console {
 
 void OutStream::write(const char* text) {
