@@ -875,6 +875,41 @@ const sessions = {
   ],
 };
 
+// The page's shell: its first paint, a failed load in the page's language,
+// offline use through its service worker, the dark scheme, nothing added
+// for the tests.
+Object.assign(sessions, {
+  // Dark where the system is: the page's own surfaces, the console as it is.
+  'tovisk in the dark': [
+    'tovisk',
+    [
+      async (page) => {
+        const seen = await page.evaluate(() => {
+          const style = (selector) => getComputedStyle(document.querySelector(selector));
+          return {
+            scheme: style(':root').colorScheme,
+            page: [style('body').backgroundColor, style('body').color],
+            screen: [style('#screen').backgroundColor, style('#screen').color],
+            button: [style('#language').backgroundColor, style('#language').color],
+          };
+        });
+        // Light or dark, by the sum of the colour's channels.
+        const lightness = (colour) => colour.match(/\d+/g).slice(0, 3).map(Number).reduce((a, b) => a + b) / 765;
+        assert.match(seen.scheme, /dark/);
+        assert.ok(lightness(seen.page[0]) < 0.25 && lightness(seen.page[1]) > 0.75, `the page ${seen.page}`);
+        assert.ok(lightness(seen.button[0]) < lightness(seen.button[1]), `a button ${seen.button}`);
+        assert.deepEqual(seen.screen, ['rgb(0, 0, 0)', 'rgb(221, 221, 221)']);
+      },
+      accessible,
+      '212',
+      '{Enter}',
+    ],
+    [toviskPrompt + '212', celsius + '100'],
+    0,
+    { dark: true, check: accessible },
+  ],
+});
+
 let site;
 let browser;
 before(async () => {
@@ -888,7 +923,29 @@ before(async () => {
         })
       : await puppeteer.launch(launchOptions(process.env.BROWSER));
 });
+// The browser for a row under a dark system scheme: Chromium's page emulates
+// it; Firefox and WebKit take it from a preference and from GTK's theme, so
+// each has a browser of its own.
+let darkBrowser = null;
+function dark() {
+  if (chromium) return browser;
+  darkBrowser ??=
+    engine === 'webkit'
+      ? webdriver.launch({
+          driver: process.env.BROWSER,
+          browser: process.env.MINIBROWSER,
+          xvfbRun: process.env.XVFB_RUN,
+          environment: { GTK_THEME: 'Adwaita:dark' },
+        })
+      : (() => {
+          const options = launchOptions(process.env.BROWSER);
+          options.extraPrefsFirefox['layout.css.prefers-color-scheme.content-override'] = 0;
+          return puppeteer.launch(options);
+        })();
+  return darkBrowser;
+}
 after(async () => {
+  await (await darkBrowser)?.close();
   await browser?.close();
   await site?.close();
 });
@@ -906,8 +963,9 @@ async function press(page, key) {
 
 for (const [name, [program, steps, expected, expectedStatus, options = {}]] of Object.entries(sessions)) {
   test(name, { skip: options.only && !options.only.includes(engine) }, async () => {
-    const context = await browser.createBrowserContext();
+    const context = await (options.dark ? await dark() : browser).createBrowserContext();
     const page = await context.newPage();
+    if (options.dark && chromium) await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
     // A bound for each wait, not a pace: a loaded machine's first load in
     // WebKit took over 10 s.
     page.setDefaultTimeout(30_000);

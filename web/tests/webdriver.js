@@ -232,11 +232,16 @@ class Element {
   }
 }
 
-// WebKitWebDriver on a free loopback port; each context is a session of
+// WebKitWebDriver on a free loopback port (`environment` added to its
+// own and MiniBrowser's); each context is a session of
 // its own, a new MiniBrowser with nothing kept from the one before.
-async function launch({ driver, browser, xvfbRun }) {
+async function launch({ driver, browser, xvfbRun, environment = {} }) {
   const port = await freePort();
-  const child = spawn(xvfbRun, ['-a', driver, `--port=${port}`], { stdio: 'ignore', detached: true });
+  const child = spawn(xvfbRun, ['-a', driver, `--port=${port}`], {
+    stdio: 'ignore',
+    detached: true,
+    env: { ...process.env, ...environment },
+  });
   const url = `http://127.0.0.1:${port}`;
   const ready = async () => {
     try {
