@@ -18,7 +18,14 @@
       spoken: 'Console output',
       loading: () => `Loading ${program} …`,
       status: (status) => `${program} ended with exit status ${status}.`,
-      failed: (error) => `${program} could not be started: ${error}`,
+      // Why a program did not start, and what to do about it.
+      failed: (why) =>
+        ({
+          offline: `${program} could not be loaded: there is no connection, and it is not stored for use offline yet. Check the connection, then choose “${words.en.again}”.`,
+          server: `${program} could not be loaded: the server did not send it. Check the connection, then choose “${words.en.again}”; if it fails again, try later.`,
+          file: `${program} could not be loaded: its file programs/${program}.js is not beside the page. Unpack the whole folder again, then choose “${words.en.again}”.`,
+          damaged: `${program} could not be started: what arrived is not a whole program. Choose “${words.en.again}” to load it anew.`,
+        })[why],
     },
     de: {
       title: 'Konsolenprogramme',
@@ -31,7 +38,13 @@
       spoken: 'Konsolenausgabe',
       loading: () => `${program} wird geladen …`,
       status: (status) => `${program} endete mit dem Exit-Status ${status}.`,
-      failed: (error) => `${program} konnte nicht gestartet werden: ${error}`,
+      failed: (why) =>
+        ({
+          offline: `${program} konnte nicht geladen werden: Es besteht keine Verbindung, und es ist noch nicht für die Nutzung ohne Netz gespeichert. Prüfen Sie die Verbindung und wählen Sie dann „${words.de.again}“.`,
+          server: `${program} konnte nicht geladen werden: Der Server hat es nicht geliefert. Prüfen Sie die Verbindung und wählen Sie dann „${words.de.again}“; scheitert es wieder, versuchen Sie es später.`,
+          file: `${program} konnte nicht geladen werden: Seine Datei programs/${program}.js liegt nicht neben der Seite. Entpacken Sie den ganzen Ordner noch einmal und wählen Sie dann „${words.de.again}“.`,
+          damaged: `${program} konnte nicht gestartet werden: Was ankam, ist kein vollständiges Programm. Wählen Sie „${words.de.again}“, um es neu zu laden.`,
+        })[why],
     },
   };
   // programLines: what each program does, in each language; the build puts it before this script.
@@ -51,23 +64,33 @@
     .find((tag) => tag in words);
   let language = stored in words ? stored : (preferred ?? 'en');
   let program = chosen();
-  let state = null; // what the status says: ['loading'], ['status', n] or ['failed', error]
+  let state = null; // what the status says: ['loading'], ['status', n] or ['failed', why]
+
+  // A load that failed, and why, as the page says it: no connection (nor a
+  // stored copy), the server's refusal, or the file missing beside a page
+  // opened as a file; anything else did not arrive whole.
+  const failure = (why) => Object.assign(new Error(why), { why });
 
   // A program's module, fetched; a page opened as a file may not fetch, so
   // there it comes as a script that holds it in base64.
   function bytesOf(name) {
     if (location.protocol !== 'file:')
-      return fetch(`programs/${name}.wasm`).then((response) => {
-        if (!response.ok) throw new Error(`programs/${name}.wasm: ${response.status} ${response.statusText}`.trim());
-        return response.arrayBuffer();
-      });
+      return fetch(`programs/${name}.wasm`).then(
+        (response) => {
+          if (!response.ok) throw failure('server');
+          return response.arrayBuffer();
+        },
+        () => {
+          throw failure('offline');
+        },
+      );
     return new Promise((resolve, reject) => {
       const script = document.createElement('script');
       script.src = `programs/${name}.js`;
       script.onload = () => resolve(Uint8Array.from(atob(window.consolePrograms[name]), (c) => c.charCodeAt(0)));
       script.onerror = () => {
         script.remove();
-        reject(new Error(`programs/${name}.js`));
+        reject(failure('file'));
       };
       document.head.append(script);
     });
@@ -101,7 +124,6 @@
     spoken: document.getElementById('spoken'),
     onInput: (data) => input?.type(data),
   });
-  window.consoleView = view; // for the tests, which check its rule for the columns
 
   function label() {
     const w = words[language];
@@ -151,7 +173,7 @@
       // Nothing reads the keys: no cursor, and the focus on the way out.
       input = null;
       view.stop();
-      state = ['failed', error.message ?? error];
+      state = ['failed', error.why ?? 'damaged'];
       label();
       again.hidden = false;
       again.focus();

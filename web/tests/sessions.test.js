@@ -525,7 +525,7 @@ const sessions = {
     'tovisk',
     [
       (page) => page.waitForSelector('#status[data-state="failed"]'),
-      async (page) => assert.match(await statusText(page), /^tovisk could not be started: .*503/),
+      async (page) => assert.match(await statusText(page), /^tovisk could not be loaded: the server did not send it/),
       async (page) => {
         const { notice, inside } = await page.$eval('#notice', (element) => {
           const box = element.getBoundingClientRect();
@@ -535,7 +535,7 @@ const sessions = {
             inside: box.top >= screen.top && box.bottom <= screen.bottom && box.height > 0,
           };
         });
-        assert.match(notice, /^tovisk could not be started: .*503/);
+        assert.match(notice, /^tovisk could not be loaded: the server did not send it/);
         assert.ok(inside, 'the error is on the console');
         assert.equal(await page.$('#rows .cursor'), null);
         assert.equal(await focused(page), 'again');
@@ -779,8 +779,8 @@ const sessions = {
     {
       viewport: { width: 390, height: 844, isMobile: true, hasTouch: true },
       async check(page) {
-        const { cols, wide, scrolled, size } = await page.evaluate(() => ({
-          cols: window.consoleView.cols,
+        const { cols } = await drawn(page);
+        const { wide, scrolled, size } = await page.evaluate(() => ({
           wide: document.documentElement.scrollWidth - innerWidth,
           scrolled: document.getElementById('screen').scrollWidth - document.getElementById('screen').clientWidth,
           size: parseFloat(getComputedStyle(document.getElementById('console-input')).fontSize),
@@ -876,9 +876,65 @@ const sessions = {
 };
 
 // The page's shell: its first paint, a failed load in the page's language,
-// offline use through its service worker, the dark scheme, nothing added
-// for the tests.
+// the dark scheme, nothing added for the tests.
+// The notice on the console: its text, and whether it is drawn inside the screen.
+const notice = (page) =>
+  page.$eval('#notice', (element) => {
+    const box = element.getBoundingClientRect();
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    return {
+      text: element.innerText,
+      inside: box.top >= screen.top && box.bottom <= screen.bottom && box.height > 0,
+    };
+  });
+// The status and the notice in both languages, English first; `wanted` a
+// pattern for each; never a browser's or a server's own words.
+const failedIn = (wanted) => async (page) => {
+  await page.waitForSelector('#status[data-state="failed"]');
+  for (const language of ['en', 'de']) {
+    if (language !== (await page.evaluate(() => document.documentElement.lang))) await page.click('#language');
+    const said = await statusText(page);
+    const shown = await notice(page);
+    assert.equal(shown.text, said);
+    assert.ok(shown.inside, 'the failure is said on the console');
+    assert.match(said, wanted[language]);
+    assert.doesNotMatch(said, /\d{3}|Service|Unavailable|Failed|fetch|NetworkError|TypeError|programs\/\w+\.wasm/);
+  }
+  await page.click('#language');
+};
 Object.assign(sessions, {
+  // What the first paint shows, before the page's script has come: the
+  // console and its notice that it loads.
+  'Loading … from the first paint': [
+    'pelmora',
+    [
+      async (page) => {
+        const { text, inside } = await notice(page);
+        assert.match(text, /^Loading …$/);
+        assert.ok(inside, 'the notice is on the console');
+      },
+    ],
+    [],
+    null,
+    { typeAtOnce: true, rewrite: { '/': (text) => text.replace(/<script>[\s\S]*<\/script>/, '') } },
+  ],
+  // A server's error said as the page's own, with what to do, in either language.
+  'tovisk, a failed load in the page’s language': [
+    'tovisk',
+    [
+      failedIn({
+        en: /^tovisk could not be loaded: .*Check the connection, then choose “Run again”/,
+        de: /^tovisk konnte nicht geladen werden: .*Prüfen Sie die Verbindung und wählen Sie dann „Noch einmal“/,
+      }),
+      click('#again'),
+      waitForPrompt('tovisk'),
+      '212',
+      '{Enter}',
+    ],
+    [toviskPrompt + '212', celsius + '100'],
+    0,
+    { failOnce: true, typeAtOnce: true },
+  ],
   // Dark where the system is: the page's own surfaces, the console as it is.
   'tovisk in the dark': [
     'tovisk',
@@ -907,6 +963,27 @@ Object.assign(sessions, {
     [toviskPrompt + '212', celsius + '100'],
     0,
     { dark: true, check: accessible },
+  ],
+  // The page adds nothing to its window (puppeteer adds its own, named so):
+  // nothing a test could reach but what the page draws.
+  'nothing of the page on its window': [
+    'pelmora',
+    [
+      async (page) =>
+        assert.deepEqual(
+          await page.evaluate(() => {
+            const frame = document.body.appendChild(document.createElement('iframe'));
+            const own = new Set(Object.getOwnPropertyNames(frame.contentWindow));
+            frame.remove();
+            return Object.getOwnPropertyNames(window).filter((name) => !own.has(name) && !/^(puppeteer_)?__/.test(name));
+          }),
+          [],
+        ),
+      '2',
+      '{Enter}',
+    ],
+    [pelmoraPrompt + '2', area + '12.56636'],
+    0,
   ],
 });
 
@@ -973,7 +1050,9 @@ for (const [name, [program, steps, expected, expectedStatus, options = {}]] of O
     site.slow.clear();
     site.failOnce.clear();
     site.held.clear();
+    site.rewrite.clear();
     if (options.held) site.held.add(`/programs/${options.held}.wasm`);
+    for (const [name, rewrite] of Object.entries(options.rewrite ?? {})) site.rewrite.set(name, rewrite);
     if (options.slow) site.slow.set(`/programs/${program}.wasm`, options.slow);
     if (options.failOnce) site.failOnce.add(`/programs/${program}.wasm`);
     try {

@@ -1,8 +1,11 @@
 // A static file server for the built site on a free loopback port, for the
 // tests and the benchmarks; nothing of it runs on the page. A test can make
 // a file slow (`slow.set(path, ms)`), fail once (`failOnce.add(path)`) or
-// wait until it is let go (`held.add(path)`, then `release()`), and reads
-// what was asked for and not found in `missing`.
+// wait until it is let go (`held.add(path)`, then `release()`), or change
+// what a text file says (`rewrite.set(path, (text) => text)`), and reads
+// what was asked for and not found in `missing`. It serves a file's gzipped
+// copy beside it where the browser takes gzip, as servers set up for such
+// copies do.
 'use strict';
 const http = require('node:http');
 const fs = require('node:fs');
@@ -17,8 +20,14 @@ const types = {
 
 // Resolves to { url, close(), slow, failOnce, missing } once the server listens.
 function serve(folder) {
-  const root = path.resolve(folder);
-  const site = { slow: new Map(), failOnce: new Set(), held: new Set(), missing: [] };
+  const site = {
+    root: path.resolve(folder),
+    slow: new Map(),
+    failOnce: new Set(),
+    held: new Set(),
+    rewrite: new Map(),
+    missing: [],
+  };
   let waiting = [];
   site.release = () => {
     site.held.clear();
@@ -26,6 +35,7 @@ function serve(folder) {
     waiting = [];
   };
   const server = http.createServer((request, response) => {
+    const root = site.root;
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = path.join(root, name.endsWith('/') ? `${name}index.html` : name);
     if (!file.startsWith(root + path.sep)) {
@@ -36,16 +46,21 @@ function serve(folder) {
       response.writeHead(503).end();
       return;
     }
-    fs.readFile(file, (error, bytes) => {
+    const rewrite = site.rewrite.get(name);
+    const gzip = !rewrite && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '') && fs.existsSync(`${file}.gz`);
+    fs.readFile(gzip ? `${file}.gz` : file, (error, bytes) => {
       if (error) {
         site.missing.push(name);
         response.writeHead(404).end();
         return;
       }
+      if (rewrite) bytes = Buffer.from(rewrite(bytes.toString()));
+      const headers = { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' };
+      if (gzip) headers['Content-Encoding'] = 'gzip';
       const answer = () =>
         setTimeout(
           () => {
-            response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
+            response.writeHead(200, headers);
             response.end(bytes);
           },
           site.slow.get(name) ?? 0,
