@@ -9,7 +9,7 @@ configure_file(wasi/README ${CMAKE_CURRENT_BINARY_DIR}/wasi/README @ONLY)
 if(CONSOLE_PROGRAMS_PACKAGE_TESTS AND artefact_dir)
   # Every file of each archive, below its top folder.
   set(wasi_files LICENSE README)
-  set(web_files LICENSE index.html index.html.gz)
+  set(web_files LICENSE index.html index.html.gz service-worker.js)
   foreach(program IN LISTS console_programs)
     list(APPEND wasi_files bin/${program}.wasm share/man/man1/${program}.1.gz share/man/de/man1/${program}.1.gz)
     list(APPEND web_files programs/${program}.wasm programs/${program}.wasm.gz programs/${program}.js)

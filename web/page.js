@@ -1,8 +1,8 @@
 // The page: runs the program chosen on the console, shows how it ended, and
 // runs it again on request. English or German, as chosen last or as the
 // browser prefers.
-// Defines nothing. Uses programLines (the build puts it first), ConsoleView,
-// LineDiscipline, WasiShim and the page's elements.
+// Defines nothing. Uses programLines and siteVersion (the build puts them
+// first), ConsoleView, LineDiscipline, WasiShim and the page's elements.
 'use strict';
 
 (() => {
@@ -72,10 +72,12 @@
   const failure = (why) => Object.assign(new Error(why), { why });
 
   // A program's module, fetched; a page opened as a file may not fetch, so
-  // there it comes as a script that holds it in base64.
+  // there it comes as a script that holds it in base64. The site's version
+  // in the address keeps a module stored for another version of the page
+  // from being taken for this one's.
   function bytesOf(name) {
     if (location.protocol !== 'file:')
-      return fetch(`programs/${name}.wasm`).then(
+      return fetch(`programs/${name}.wasm?v=${siteVersion}`).then(
         (response) => {
           if (!response.ok) throw failure('server');
           return response.arrayBuffer();
@@ -93,6 +95,18 @@
         reject(failure('file'));
       };
       document.head.append(script);
+    });
+  }
+
+  // Offline use: the service worker keeps this version's page and modules.
+  // It is registered once a program shows its prompt or ends, so that it
+  // takes nothing from the first load; a page opened as a file has none.
+  let registered = false;
+  function keepForOffline() {
+    if (registered || !('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    registered = true;
+    navigator.serviceWorker.register('service-worker.js').catch(() => {
+      // Then the page works online only, as without a worker.
     });
   }
 
@@ -167,7 +181,14 @@
       if (mine !== run) return;
       state = null;
       label();
-      ended = await WasiShim.run(module, { write: (fd, bytes) => view.write(bytes), input: discipline });
+      // The program's first read is its prompt shown.
+      const reader = {
+        read: (size) => {
+          keepForOffline();
+          return discipline.read(size);
+        },
+      };
+      ended = await WasiShim.run(module, { write: (fd, bytes) => view.write(bytes), input: reader });
     } catch (error) {
       if (mine !== run) return;
       // Nothing reads the keys: no cursor, and the focus on the way out.
@@ -180,6 +201,7 @@
       return;
     }
     if (mine !== run) return;
+    keepForOffline();
     input = null;
     // Shown once the console has drawn everything the program wrote.
     view.draw();

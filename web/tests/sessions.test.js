@@ -876,7 +876,8 @@ const sessions = {
 };
 
 // The page's shell: its first paint, a failed load in the page's language,
-// the dark scheme, nothing added for the tests.
+// offline use through its service worker, the dark scheme, nothing added
+// for the tests.
 // The notice on the console: its text, and whether it is drawn inside the screen.
 const notice = (page) =>
   page.$eval('#notice', (element) => {
@@ -902,6 +903,30 @@ const failedIn = (wanted) => async (page) => {
   }
   await page.click('#language');
 };
+// The worker of the first visit in control, with every file of its version kept.
+const kept = (page) => page.waitForFunction(() => navigator.serviceWorker?.controller?.state === 'activated');
+const versionOf = (folder) =>
+  fs.readFileSync(path.join(folder, 'service-worker.js'), 'utf8').match(/siteVersion = '([^']+)'/)[1];
+// The site as its next version: another version, and tovisk's module
+// brisolt's, so that a module of the version before shows itself; no
+// gzipped copies, which would be the old ones.
+let nextSite = null;
+function nextVersion() {
+  if (!nextSite) {
+    const folder = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'next-site-'));
+    fs.cpSync(process.env.SITE, folder, { recursive: true });
+    const old = versionOf(folder);
+    for (const name of ['index.html', 'service-worker.js']) {
+      const file = path.join(folder, name);
+      fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replaceAll(old, `${old}-next`));
+    }
+    fs.copyFileSync(path.join(folder, 'programs/brisolt.wasm'), path.join(folder, 'programs/tovisk.wasm'));
+    for (const name of fs.readdirSync(folder, { recursive: true }))
+      if (name.endsWith('.gz')) fs.rmSync(path.join(folder, name));
+    nextSite = folder;
+  }
+  return nextSite;
+}
 Object.assign(sessions, {
   // What the first paint shows, before the page's script has come: the
   // console and its notice that it loads.
@@ -934,6 +959,86 @@ Object.assign(sessions, {
     [toviskPrompt + '212', celsius + '100'],
     0,
     { failOnce: true, typeAtOnce: true },
+  ],
+  // Offline before the worker has kept anything (it is held back): a
+  // program not kept says so, and runs once the connection is back.
+  'tovisk chosen offline before it is kept': [
+    'pelmora',
+    [
+      (_, site) => {
+        site.offline = true;
+      },
+      click('[data-program="tovisk"]'),
+      failedIn({
+        en: /^tovisk could not be loaded: there is no connection, and it is not stored for use offline yet\. Check the connection/,
+        de: /^tovisk konnte nicht geladen werden: Es besteht keine Verbindung, und es ist noch nicht für die Nutzung ohne Netz gespeichert\./,
+      }),
+      (_, site) => {
+        site.offline = false;
+      },
+      click('#again'),
+      waitForPrompt('tovisk'),
+      '212',
+      '{Enter}',
+    ],
+    [toviskPrompt + '212', celsius + '100'],
+    0,
+    { held: '/service-worker.js' },
+  ],
+  // After the first visit the page and every program run with the server gone.
+  'offline after the first visit': [
+    'pelmora',
+    [
+      kept,
+      (_, site) => {
+        site.offline = true;
+      },
+      (page) => page.reload(),
+      waitForPrompt('pelmora'),
+      click('[data-program="tovisk"]'),
+      waitForPrompt('tovisk'),
+      '212',
+      '{Enter}',
+    ],
+    [toviskPrompt + '212', celsius + '100'],
+    0,
+  ],
+  // The next visit online takes the new version whole: its page, its
+  // modules (tovisk's is brisolt's there), never one kept for the old, and
+  // then offline the new one alone.
+  'a new version on the next visit': [
+    'pelmora',
+    [
+      kept,
+      (_, site) => {
+        site.root = nextVersion();
+      },
+      (page) => page.reload(),
+      waitForPrompt('pelmora'),
+      async (page) =>
+        assert.ok(
+          await page.evaluate((version) => document.scripts[0].textContent.includes(version), versionOf(nextVersion())),
+          'the page of the new version',
+        ),
+      click('[data-program="tovisk"]'),
+      (page) => page.waitForSelector('#status[data-status]'),
+      drawnNow(['A       B']),
+      (page) =>
+        page.waitForFunction(
+          async (version) =>
+            navigator.serviceWorker.controller?.state === 'activated' &&
+            (await caches.keys()).join() === `console-programs-${version}`,
+          {},
+          versionOf(nextVersion()),
+        ),
+      // Offline, tovisk again (the page's address names it): the new version's.
+      (_, site) => {
+        site.offline = true;
+      },
+      (page) => page.reload(),
+    ],
+    ['A       B'],
+    0,
   ],
   // Dark where the system is: the page's own surfaces, the console as it is.
   'tovisk in the dark': [
@@ -1051,7 +1156,9 @@ for (const [name, [program, steps, expected, expectedStatus, options = {}]] of O
     site.failOnce.clear();
     site.held.clear();
     site.rewrite.clear();
-    if (options.held) site.held.add(`/programs/${options.held}.wasm`);
+    site.offline = false;
+    site.root = process.env.SITE;
+    if (options.held) site.held.add(options.held.startsWith('/') ? options.held : `/programs/${options.held}.wasm`);
     for (const [name, rewrite] of Object.entries(options.rewrite ?? {})) site.rewrite.set(name, rewrite);
     if (options.slow) site.slow.set(`/programs/${program}.wasm`, options.slow);
     if (options.failOnce) site.failOnce.add(`/programs/${program}.wasm`);

@@ -1,11 +1,13 @@
 // A static file server for the built site on a free loopback port, for the
 // tests and the benchmarks; nothing of it runs on the page. A test can make
 // a file slow (`slow.set(path, ms)`), fail once (`failOnce.add(path)`) or
-// wait until it is let go (`held.add(path)`, then `release()`), or change
-// what a text file says (`rewrite.set(path, (text) => text)`), and reads
-// what was asked for and not found in `missing`. It serves a file's gzipped
-// copy beside it where the browser takes gzip, as servers set up for such
-// copies do.
+// wait until it is let go (`held.add(path)`, then `release()`), change what
+// a text file says (`rewrite.set(path, (text) => text)`), serve another
+// folder (`root`), or be out of reach (`offline`: every connection dropped),
+// and reads what was asked for and not found in `missing`. It serves a
+// file's gzipped copy beside it where the browser takes gzip, as servers
+// set up for such copies do. `link` ({ latency, bytesPerSecond }) makes it
+// a slow link: each answer starts that late and all share the rate.
 'use strict';
 const http = require('node:http');
 const fs = require('node:fs');
@@ -26,15 +28,36 @@ function serve(folder) {
     failOnce: new Set(),
     held: new Set(),
     rewrite: new Map(),
+    offline: false,
+    link: null,
     missing: [],
   };
+  let linkFree = 0; // when the slow link has sent all it was given
   let waiting = [];
   site.release = () => {
     site.held.clear();
     for (const answer of waiting) answer();
     waiting = [];
   };
+  // Sends `bytes` at the link's rate, shared with every other answer.
+  const send = (response, bytes) => {
+    if (!site.link) {
+      response.end(bytes);
+      return;
+    }
+    const piece = 1024;
+    for (let start = 0; start < bytes.length; start += piece) {
+      const part = bytes.subarray(start, start + piece);
+      linkFree = Math.max(linkFree, performance.now()) + (part.length * 1000) / site.link.bytesPerSecond;
+      setTimeout(() => response.write(part), linkFree - performance.now());
+    }
+    setTimeout(() => response.end(), linkFree - performance.now());
+  };
   const server = http.createServer((request, response) => {
+    if (site.offline) {
+      request.socket.destroy();
+      return;
+    }
     const root = site.root;
     const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     const file = path.join(root, name.endsWith('/') ? `${name}index.html` : name);
@@ -61,9 +84,9 @@ function serve(folder) {
         setTimeout(
           () => {
             response.writeHead(200, headers);
-            response.end(bytes);
+            send(response, bytes);
           },
-          site.slow.get(name) ?? 0,
+          (site.slow.get(name) ?? 0) + (site.link?.latency ?? 0),
         );
       if (site.held.has(name)) waiting.push(answer);
       else answer();
