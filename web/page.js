@@ -1,8 +1,9 @@
 // The page: runs the program chosen on the console, shows how it ended, and
 // runs it again on request. English or German, as chosen last or as the
 // browser prefers.
-// Defines nothing. Uses programLines and siteVersion (the build puts them
-// first), ConsoleView, LineDiscipline, WasiShim and the page's elements.
+// Defines nothing. Uses programLines (the build puts it first),
+// chosenProgram and loadProgram, ConsoleView, LineDiscipline, WasiShim and
+// the page's elements.
 'use strict';
 
 (() => {
@@ -47,9 +48,6 @@
         })[why],
     },
   };
-  // programLines: what each program does, in each language; the build puts it before this script.
-  const programs = Object.keys(programLines);
-  const chosen = () => (programs.includes(location.hash.slice(1)) ? location.hash.slice(1) : 'pelmora');
   // The language chosen is kept where the browser lets the page keep it.
   const stored = (() => {
     try {
@@ -63,40 +61,8 @@
     .map((tag) => tag.split('-')[0])
     .find((tag) => tag in words);
   let language = stored in words ? stored : (preferred ?? 'en');
-  let program = chosen();
+  let program = chosenProgram();
   let state = null; // what the status says: ['loading'], ['status', n] or ['failed', why]
-
-  // A load that failed, and why, as the page says it: no connection (nor a
-  // stored copy), the server's refusal, or the file missing beside a page
-  // opened as a file; anything else did not arrive whole.
-  const failure = (why) => Object.assign(new Error(why), { why });
-
-  // A program's module, fetched; a page opened as a file may not fetch, so
-  // there it comes as a script that holds it in base64. The site's version
-  // in the address keeps a module stored for another version of the page
-  // from being taken for this one's.
-  function bytesOf(name) {
-    if (location.protocol !== 'file:')
-      return fetch(`programs/${name}.wasm?v=${siteVersion}`).then(
-        (response) => {
-          if (!response.ok) throw failure('server');
-          return response.arrayBuffer();
-        },
-        () => {
-          throw failure('offline');
-        },
-      );
-    return new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = `programs/${name}.js`;
-      script.onload = () => resolve(Uint8Array.from(atob(window.consolePrograms[name]), (c) => c.charCodeAt(0)));
-      script.onerror = () => {
-        script.remove();
-        reject(failure('file'));
-      };
-      document.head.append(script);
-    });
-  }
 
   // Offline use: the service worker keeps this version's page and modules.
   // It is registered once a program shows its prompt or ends, so that it
@@ -109,24 +75,6 @@
       // Then the page works online only, as without a worker.
     });
   }
-
-  // Compiled once per page; a load that failed is tried again the next time.
-  const modules = new Map();
-  function load(name) {
-    if (!modules.has(name))
-      modules.set(
-        name,
-        bytesOf(name)
-          .then((bytes) => WebAssembly.compile(bytes))
-          .catch((error) => {
-            modules.delete(name);
-            throw error;
-          }),
-      );
-    return modules.get(name);
-  }
-
-  load(program); // on its way while the page sets itself up
 
   const status = document.getElementById('status');
   const again = document.getElementById('again');
@@ -177,7 +125,7 @@
     if (mine > 1) view.focus();
     let ended;
     try {
-      const module = await load(program);
+      const module = await loadProgram(program);
       if (mine !== run) return;
       state = null;
       label();
@@ -222,7 +170,7 @@
       choose(button.dataset.program);
     });
   window.addEventListener('popstate', () => {
-    if (chosen() !== program) choose(chosen());
+    if (chosenProgram() !== program) choose(chosenProgram());
   });
   again.addEventListener('click', start);
   document.getElementById('language').addEventListener('click', () => {

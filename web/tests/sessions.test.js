@@ -941,7 +941,7 @@ Object.assign(sessions, {
     ],
     [],
     null,
-    { typeAtOnce: true, rewrite: { '/': (text) => text.replace(/<script>[\s\S]*<\/script>/, '') } },
+    { typeAtOnce: true, rewrite: { '/': (text) => text.replace(/<script>[\s\S]*?<\/script>/g, '') } },
   ],
   // A server's error said as the page's own, with what to do, in either language.
   'tovisk, a failed load in the page’s language': [
