@@ -4,7 +4,7 @@
 // and what else a row checks: the accessibility tree, focus, copied text.
 // SITE is the built site, SCREENSHOTS the folder for a picture of each
 // session, BROWSER the browser's executable (chromium or firefox-esr), or
-// WebKitWebDriver, with MINIBROWSER and XVFB_RUN beside it.
+// WebKitWebDriver, with MINIBROWSER and XVFB beside it.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -1101,7 +1101,7 @@ before(async () => {
       ? await webdriver.launch({
           driver: process.env.BROWSER,
           browser: process.env.MINIBROWSER,
-          xvfbRun: process.env.XVFB_RUN,
+          xvfb: process.env.XVFB,
         })
       : await puppeteer.launch(launchOptions(process.env.BROWSER));
 });
@@ -1116,7 +1116,7 @@ function dark() {
       ? webdriver.launch({
           driver: process.env.BROWSER,
           browser: process.env.MINIBROWSER,
-          xvfbRun: process.env.XVFB_RUN,
+          xvfb: process.env.XVFB,
           environment: { GTK_THEME: 'Adwaita:dark' },
         })
       : (() => {
