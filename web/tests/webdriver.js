@@ -242,7 +242,7 @@ class Element {
 // free and may share it with another run's, whose end then takes it away
 // (MiniBrowser "cannot open display", the session waited for in vain).
 async function display(xvfb) {
-  const server = spawn(xvfb, ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {
+  const server = spawn(xvfb, ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
     detached: true,
   });
