@@ -1127,6 +1127,7 @@ function dark() {
   return darkBrowser;
 }
 after(async () => {
+  if (nextSite) fs.rmSync(nextSite, { recursive: true });
   await (await darkBrowser)?.close();
   await browser?.close();
   await site?.close();
