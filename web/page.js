@@ -1,8 +1,9 @@
 // The page: runs the program chosen on the console, shows how it ended, and
 // runs it again on request. English or German, as chosen last or as the
 // browser prefers.
-// Defines nothing. Uses programLines (the build puts it first), ConsoleView,
-// LineDiscipline, WasiShim and the page's elements.
+// Defines nothing. Uses programLines (the build puts it first),
+// chosenProgram and loadProgram, ConsoleView, LineDiscipline, WasiShim and
+// the page's elements.
 'use strict';
 
 (() => {
@@ -19,7 +20,14 @@
       loading: () => `Loading ${program} …`,
       status: (status) => `${program} ended with exit status ${status}.`,
       interrupted: (status) => `${program} was ended by Ctrl+C (exit status ${status}).`,
-      failed: (error) => `${program} could not be started: ${error}`,
+      // Why a program did not start, and what to do about it.
+      failed: (why) =>
+        ({
+          offline: `${program} could not be loaded: there is no connection, and it is not stored for use offline yet. Check the connection, then choose “${words.en.again}”.`,
+          server: `${program} could not be loaded: the server did not send it. Check the connection, then choose “${words.en.again}”; if it fails again, try later.`,
+          file: `${program} could not be loaded: its file programs/${program}.js is not beside the page. Unpack the whole folder again, then choose “${words.en.again}”.`,
+          damaged: `${program} could not be started: what arrived is not a whole program. Choose “${words.en.again}” to load it anew.`,
+        })[why],
     },
     de: {
       title: 'Konsolenprogramme',
@@ -33,12 +41,15 @@
       loading: () => `${program} wird geladen …`,
       status: (status) => `${program} endete mit dem Exit-Status ${status}.`,
       interrupted: (status) => `${program} wurde mit Strg+C beendet (Exit-Status ${status}).`,
-      failed: (error) => `${program} konnte nicht gestartet werden: ${error}`,
+      failed: (why) =>
+        ({
+          offline: `${program} konnte nicht geladen werden: Es besteht keine Verbindung, und es ist noch nicht für die Nutzung ohne Netz gespeichert. Prüfen Sie die Verbindung und wählen Sie dann „${words.de.again}“.`,
+          server: `${program} konnte nicht geladen werden: Der Server hat es nicht geliefert. Prüfen Sie die Verbindung und wählen Sie dann „${words.de.again}“; scheitert es wieder, versuchen Sie es später.`,
+          file: `${program} konnte nicht geladen werden: Seine Datei programs/${program}.js liegt nicht neben der Seite. Entpacken Sie den ganzen Ordner noch einmal und wählen Sie dann „${words.de.again}“.`,
+          damaged: `${program} konnte nicht gestartet werden: Was ankam, ist kein vollständiges Programm. Wählen Sie „${words.de.again}“, um es neu zu laden.`,
+        })[why],
     },
   };
-  // programLines: what each program does, in each language; the build puts it before this script.
-  const programs = Object.keys(programLines);
-  const chosen = () => (programs.includes(location.hash.slice(1)) ? location.hash.slice(1) : 'pelmora');
   // The language chosen is kept where the browser lets the page keep it.
   const stored = (() => {
     try {
@@ -52,46 +63,20 @@
     .map((tag) => tag.split('-')[0])
     .find((tag) => tag in words);
   let language = stored in words ? stored : (preferred ?? 'en');
-  let program = chosen();
-  let state = null; // what the status says: ['loading'], ['status', n], ['interrupted', n] or ['failed', error]
+  let program = chosenProgram();
+  let state = null; // what the status says: ['loading'], ['status', n], ['interrupted', n] or ['failed', why]
 
-  // A program's module, fetched; a page opened as a file may not fetch, so
-  // there it comes as a script that holds it in base64.
-  function bytesOf(name) {
-    if (location.protocol !== 'file:')
-      return fetch(`programs/${name}.wasm`).then((response) => {
-        if (!response.ok) throw new Error(`programs/${name}.wasm: ${response.status} ${response.statusText}`.trim());
-        return response.arrayBuffer();
-      });
-    return new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = `programs/${name}.js`;
-      script.onload = () => resolve(Uint8Array.from(atob(window.consolePrograms[name]), (c) => c.charCodeAt(0)));
-      script.onerror = () => {
-        script.remove();
-        reject(new Error(`programs/${name}.js`));
-      };
-      document.head.append(script);
+  // Offline use: the service worker keeps this version's page and modules.
+  // It is registered once a program shows its prompt or ends, so that it
+  // takes nothing from the first load; a page opened as a file has none.
+  let registered = false;
+  function keepForOffline() {
+    if (registered || !('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    registered = true;
+    navigator.serviceWorker.register('service-worker.js').catch(() => {
+      // Then the page works online only, as without a worker.
     });
   }
-
-  // Compiled once per page; a load that failed is tried again the next time.
-  const modules = new Map();
-  function load(name) {
-    if (!modules.has(name))
-      modules.set(
-        name,
-        bytesOf(name)
-          .then((bytes) => WebAssembly.compile(bytes))
-          .catch((error) => {
-            modules.delete(name);
-            throw error;
-          }),
-      );
-    return modules.get(name);
-  }
-
-  load(program); // on its way while the page sets itself up
 
   const status = document.getElementById('status');
   const again = document.getElementById('again');
@@ -103,7 +88,6 @@
     spoken: document.getElementById('spoken'),
     onInput: (data) => input?.type(data),
   });
-  window.consoleView = view; // for the tests, which check its rule for the columns
 
   function label() {
     const w = words[language];
@@ -143,23 +127,31 @@
     if (mine > 1) view.focus();
     let ended;
     try {
-      const module = await load(program);
+      const module = await loadProgram(program);
       if (mine !== run) return;
       state = null;
       label();
-      ended = await WasiShim.run(module, { write: (fd, bytes) => view.write(bytes), input: discipline });
+      // The program's first read is its prompt shown.
+      const reader = {
+        read: (size) => {
+          keepForOffline();
+          return discipline.read(size);
+        },
+      };
+      ended = await WasiShim.run(module, { write: (fd, bytes) => view.write(bytes), input: reader });
     } catch (error) {
       if (mine !== run) return;
       // Nothing reads the keys: no cursor, and the focus on the way out.
       input = null;
       view.stop();
-      state = ['failed', error.message ?? error];
+      state = ['failed', error.why ?? 'damaged'];
       label();
       again.hidden = false;
       again.focus();
       return;
     }
     if (mine !== run) return;
+    keepForOffline();
     input = null;
     // Shown once the console has drawn everything the program wrote, and
     // without the cursor: nothing reads any more.
@@ -182,7 +174,7 @@
       choose(button.dataset.program);
     });
   window.addEventListener('popstate', () => {
-    if (chosen() !== program) choose(chosen());
+    if (chosenProgram() !== program) choose(chosenProgram());
   });
   again.addEventListener('click', start);
   document.getElementById('language').addEventListener('click', () => {

@@ -4,7 +4,7 @@
 // and what else a row checks: the accessibility tree, focus, copied text.
 // SITE is the built site, SCREENSHOTS the folder for a picture of each
 // session, BROWSER the browser's executable (chromium or firefox-esr), or
-// WebKitWebDriver, with MINIBROWSER and XVFB_RUN beside it.
+// WebKitWebDriver, with MINIBROWSER and XVFB beside it.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -544,7 +544,7 @@ const sessions = {
     'tovisk',
     [
       (page) => page.waitForSelector('#status[data-state="failed"]'),
-      async (page) => assert.match(await statusText(page), /^tovisk could not be started: .*503/),
+      async (page) => assert.match(await statusText(page), /^tovisk could not be loaded: the server did not send it/),
       async (page) => {
         const { notice, inside } = await page.$eval('#notice', (element) => {
           const box = element.getBoundingClientRect();
@@ -554,7 +554,7 @@ const sessions = {
             inside: box.top >= screen.top && box.bottom <= screen.bottom && box.height > 0,
           };
         });
-        assert.match(notice, /^tovisk could not be started: .*503/);
+        assert.match(notice, /^tovisk could not be loaded: the server did not send it/);
         assert.ok(inside, 'the error is on the console');
         assert.equal(await page.$('#rows .cursor'), null);
         assert.equal(await focused(page), 'again');
@@ -798,8 +798,8 @@ const sessions = {
     {
       viewport: { width: 390, height: 844, isMobile: true, hasTouch: true },
       async check(page) {
-        const { cols, wide, scrolled, size } = await page.evaluate(() => ({
-          cols: window.consoleView.cols,
+        const { cols } = await drawn(page);
+        const { wide, scrolled, size } = await page.evaluate(() => ({
           wide: document.documentElement.scrollWidth - innerWidth,
           scrolled: document.getElementById('screen').scrollWidth - document.getElementById('screen').clientWidth,
           size: parseFloat(getComputedStyle(document.getElementById('console-input')).fontSize),
@@ -900,7 +900,6 @@ const sessions = {
     },
   ],
 };
-
 
 // The console view's own rows: where its rows are drawn, long lines, the
 // cursor kept in view, the end of a run, what an input method composes,
@@ -1188,6 +1187,223 @@ Object.assign(sessions, {
   ],
 });
 
+// The page's shell: its first paint, a failed load in the page's language,
+// offline use through its service worker, the dark scheme, nothing added
+// for the tests.
+// The notice on the console: its text, and whether it is drawn inside the screen.
+const notice = (page) =>
+  page.$eval('#notice', (element) => {
+    const box = element.getBoundingClientRect();
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    return {
+      text: element.innerText,
+      inside: box.top >= screen.top && box.bottom <= screen.bottom && box.height > 0,
+    };
+  });
+// The status and the notice in both languages, English first; `wanted` a
+// pattern for each; never a browser's or a server's own words.
+const failedIn = (wanted) => async (page) => {
+  await page.waitForSelector('#status[data-state="failed"]');
+  for (const language of ['en', 'de']) {
+    if (language !== (await page.evaluate(() => document.documentElement.lang))) await page.click('#language');
+    const said = await statusText(page);
+    const shown = await notice(page);
+    assert.equal(shown.text, said);
+    assert.ok(shown.inside, 'the failure is said on the console');
+    assert.match(said, wanted[language]);
+    assert.doesNotMatch(said, /\d{3}|Service|Unavailable|Failed|fetch|NetworkError|TypeError|programs\/\w+\.wasm/);
+  }
+  await page.click('#language');
+};
+// The worker of the first visit in control, with every file of its version kept.
+const kept = (page) => page.waitForFunction(() => navigator.serviceWorker?.controller?.state === 'activated');
+const versionOf = (folder) =>
+  fs.readFileSync(path.join(folder, 'service-worker.js'), 'utf8').match(/siteVersion = '([^']+)'/)[1];
+// The site as its next version: another version, and tovisk's module
+// brisolt's, so that a module of the version before shows itself; no
+// gzipped copies, which would be the old ones.
+let nextSite = null;
+function nextVersion() {
+  if (!nextSite) {
+    const folder = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'next-site-'));
+    fs.cpSync(process.env.SITE, folder, { recursive: true });
+    const old = versionOf(folder);
+    for (const name of ['index.html', 'service-worker.js']) {
+      const file = path.join(folder, name);
+      fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replaceAll(old, `${old}-next`));
+    }
+    fs.copyFileSync(path.join(folder, 'programs/brisolt.wasm'), path.join(folder, 'programs/tovisk.wasm'));
+    for (const name of fs.readdirSync(folder, { recursive: true }))
+      if (name.endsWith('.gz')) fs.rmSync(path.join(folder, name));
+    nextSite = folder;
+  }
+  return nextSite;
+}
+Object.assign(sessions, {
+  // What the first paint shows, before the page's script has come: the
+  // console and its notice that it loads.
+  'Loading … from the first paint': [
+    'pelmora',
+    [
+      async (page) => {
+        const { text, inside } = await notice(page);
+        assert.match(text, /^Loading …$/);
+        assert.ok(inside, 'the notice is on the console');
+      },
+    ],
+    [],
+    null,
+    { typeAtOnce: true, rewrite: { '/': (text) => text.replace(/<script>[\s\S]*?<\/script>/g, '') } },
+  ],
+  // A server's error said as the page's own, with what to do, in either language.
+  'tovisk, a failed load in the page’s language': [
+    'tovisk',
+    [
+      failedIn({
+        en: /^tovisk could not be loaded: .*Check the connection, then choose “Run again”/,
+        de: /^tovisk konnte nicht geladen werden: .*Prüfen Sie die Verbindung und wählen Sie dann „Noch einmal“/,
+      }),
+      click('#again'),
+      waitForPrompt('tovisk'),
+      '212',
+      '{Enter}',
+    ],
+    [toviskPrompt + '212', celsius + '100'],
+    0,
+    { failOnce: true, typeAtOnce: true },
+  ],
+  // Offline before the worker has kept anything (it is held back): a
+  // program not kept says so, and runs once the connection is back.
+  'tovisk chosen offline before it is kept': [
+    'pelmora',
+    [
+      (_, site) => {
+        site.offline = true;
+      },
+      click('[data-program="tovisk"]'),
+      failedIn({
+        en: /^tovisk could not be loaded: there is no connection, and it is not stored for use offline yet\. Check the connection/,
+        de: /^tovisk konnte nicht geladen werden: Es besteht keine Verbindung, und es ist noch nicht für die Nutzung ohne Netz gespeichert\./,
+      }),
+      (_, site) => {
+        site.offline = false;
+      },
+      click('#again'),
+      waitForPrompt('tovisk'),
+      '212',
+      '{Enter}',
+    ],
+    [toviskPrompt + '212', celsius + '100'],
+    0,
+    { held: '/service-worker.js' },
+  ],
+  // After the first visit the page and every program run with the server gone.
+  'offline after the first visit': [
+    'pelmora',
+    [
+      kept,
+      (_, site) => {
+        site.offline = true;
+      },
+      (page) => page.reload(),
+      waitForPrompt('pelmora'),
+      click('[data-program="tovisk"]'),
+      waitForPrompt('tovisk'),
+      '212',
+      '{Enter}',
+    ],
+    [toviskPrompt + '212', celsius + '100'],
+    0,
+  ],
+  // The next visit online takes the new version whole: its page, its
+  // modules (tovisk's is brisolt's there), never one kept for the old, and
+  // then offline the new one alone.
+  'a new version on the next visit': [
+    'pelmora',
+    [
+      kept,
+      (_, site) => {
+        site.root = nextVersion();
+      },
+      (page) => page.reload(),
+      waitForPrompt('pelmora'),
+      async (page) =>
+        assert.ok(
+          await page.evaluate((version) => document.scripts[0].textContent.includes(version), versionOf(nextVersion())),
+          'the page of the new version',
+        ),
+      click('[data-program="tovisk"]'),
+      (page) => page.waitForSelector('#status[data-status]'),
+      drawnNow(['A       B']),
+      (page) =>
+        page.waitForFunction(
+          async (version) =>
+            navigator.serviceWorker.controller?.state === 'activated' &&
+            (await caches.keys()).join() === `console-programs-${version}`,
+          {},
+          versionOf(nextVersion()),
+        ),
+      // Offline, tovisk again (the page's address names it): the new version's.
+      (_, site) => {
+        site.offline = true;
+      },
+      (page) => page.reload(),
+    ],
+    ['A       B'],
+    0,
+  ],
+  // Dark where the system is: the page's own surfaces, the console as it is.
+  'tovisk in the dark': [
+    'tovisk',
+    [
+      async (page) => {
+        const seen = await page.evaluate(() => {
+          const style = (selector) => getComputedStyle(document.querySelector(selector));
+          return {
+            scheme: style(':root').colorScheme,
+            page: [style('body').backgroundColor, style('body').color],
+            screen: [style('#screen').backgroundColor, style('#screen').color],
+            button: [style('#language').backgroundColor, style('#language').color],
+          };
+        });
+        // Light or dark, by the sum of the colour's channels.
+        const lightness = (colour) => colour.match(/\d+/g).slice(0, 3).map(Number).reduce((a, b) => a + b) / 765;
+        assert.match(seen.scheme, /dark/);
+        assert.ok(lightness(seen.page[0]) < 0.25 && lightness(seen.page[1]) > 0.75, `the page ${seen.page}`);
+        assert.ok(lightness(seen.button[0]) < lightness(seen.button[1]), `a button ${seen.button}`);
+        assert.deepEqual(seen.screen, ['rgb(0, 0, 0)', 'rgb(221, 221, 221)']);
+      },
+      accessible,
+      '212',
+      '{Enter}',
+    ],
+    [toviskPrompt + '212', celsius + '100'],
+    0,
+    { dark: true, check: accessible },
+  ],
+  // The page adds nothing to its window (puppeteer adds its own, named so):
+  // nothing a test could reach but what the page draws.
+  'nothing of the page on its window': [
+    'pelmora',
+    [
+      async (page) =>
+        assert.deepEqual(
+          await page.evaluate(() => {
+            const frame = document.body.appendChild(document.createElement('iframe'));
+            const own = new Set(Object.getOwnPropertyNames(frame.contentWindow));
+            frame.remove();
+            return Object.getOwnPropertyNames(window).filter((name) => !own.has(name) && !/^(puppeteer_)?__/.test(name));
+          }),
+          [],
+        ),
+      '2',
+      '{Enter}',
+    ],
+    [pelmoraPrompt + '2', area + '12.56636'],
+    0,
+  ],
+});
+
 let site;
 let browser;
 before(async () => {
@@ -1197,11 +1413,34 @@ before(async () => {
       ? await webdriver.launch({
           driver: process.env.BROWSER,
           browser: process.env.MINIBROWSER,
-          xvfbRun: process.env.XVFB_RUN,
+          xvfb: process.env.XVFB,
         })
       : await puppeteer.launch(launchOptions(process.env.BROWSER));
 });
+// The browser for a row under a dark system scheme: Chromium's page emulates
+// it; Firefox and WebKit take it from a preference and from GTK's theme, so
+// each has a browser of its own.
+let darkBrowser = null;
+function dark() {
+  if (chromium) return browser;
+  darkBrowser ??=
+    engine === 'webkit'
+      ? webdriver.launch({
+          driver: process.env.BROWSER,
+          browser: process.env.MINIBROWSER,
+          xvfb: process.env.XVFB,
+          environment: { GTK_THEME: 'Adwaita:dark' },
+        })
+      : (() => {
+          const options = launchOptions(process.env.BROWSER);
+          options.extraPrefsFirefox['layout.css.prefers-color-scheme.content-override'] = 0;
+          return puppeteer.launch(options);
+        })();
+  return darkBrowser;
+}
 after(async () => {
+  if (nextSite) fs.rmSync(nextSite, { recursive: true });
+  await (await darkBrowser)?.close();
   await browser?.close();
   await site?.close();
 });
@@ -1219,8 +1458,9 @@ async function press(page, key) {
 
 for (const [name, [program, steps, expected, expectedStatus, options = {}]] of Object.entries(sessions)) {
   test(name, { skip: options.only && !options.only.includes(engine) }, async () => {
-    const context = await browser.createBrowserContext();
+    const context = await (options.dark ? await dark() : browser).createBrowserContext();
     const page = await context.newPage();
+    if (options.dark && chromium) await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
     // A bound for each wait, not a pace: a loaded machine's first load in
     // WebKit took over 10 s.
     page.setDefaultTimeout(30_000);
@@ -1228,7 +1468,11 @@ for (const [name, [program, steps, expected, expectedStatus, options = {}]] of O
     site.slow.clear();
     site.failOnce.clear();
     site.held.clear();
-    if (options.held) site.held.add(`/programs/${options.held}.wasm`);
+    site.rewrite.clear();
+    site.offline = false;
+    site.root = process.env.SITE;
+    if (options.held) site.held.add(options.held.startsWith('/') ? options.held : `/programs/${options.held}.wasm`);
+    for (const [name, rewrite] of Object.entries(options.rewrite ?? {})) site.rewrite.set(name, rewrite);
     if (options.slow) site.slow.set(`/programs/${program}.wasm`, options.slow);
     if (options.failOnce) site.failOnce.add(`/programs/${program}.wasm`);
     try {

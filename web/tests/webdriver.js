@@ -1,5 +1,5 @@
 // A plain W3C WebDriver client over fetch, for WebKit: WebKitWebDriver
-// starts MiniBrowser (under xvfb-run, as it has no headless mode) for each
+// starts MiniBrowser (on an X server of its own, Xvfb, as it has no headless mode) for each
 // session. It offers the few calls of a puppeteer page that the sessions
 // use, so that one table runs in all three engines; what only Chromium's
 // protocol has (forced colours, its accessibility tree) stays Chromium's.
@@ -174,14 +174,19 @@ class Page {
     fs.writeFileSync(path, Buffer.from(await this.call('GET', '/screenshot'), 'base64'));
   }
 
-  // The window sized so that the page's viewport is as asked.
+  // The window sized so that the page's viewport is as asked. The page
+  // takes a new window size some frames after the driver has answered (on
+  // a loaded machine many), so each try waits for that before it measures.
   async setViewport({ width, height }) {
     let rect = { width, height };
     for (let tries = 0; tries < 3; tries++) {
-      await this.call('POST', '/window/rect', rect);
+      const before = await this.evaluate(() => [innerWidth, innerHeight]);
+      const was = await this.call('GET', '/window/rect');
+      const now = await this.call('POST', '/window/rect', rect);
+      if (now.width !== was.width || now.height !== was.height)
+        await this.waitForFunction((w, h) => innerWidth !== w || innerHeight !== h, {}, ...before);
       const inner = await this.evaluate(() => [innerWidth, innerHeight]);
       if (inner[0] === width && inner[1] === height) return;
-      const now = await this.call('GET', '/window/rect');
       rect = { width: now.width + width - inner[0], height: now.height + height - inner[1] };
     }
   }
@@ -232,11 +237,37 @@ class Element {
   }
 }
 
-// WebKitWebDriver on a free loopback port; each context is a session of
-// its own, a new MiniBrowser with nothing kept from the one before.
-async function launch({ driver, browser, xvfbRun }) {
+// An X server of its own: Xvfb takes a free display itself and names it
+// once it is ready (-displayfd), where xvfb-run -a picks one that looks
+// free and may share it with another run's, whose end then takes it away
+// (MiniBrowser "cannot open display", the session waited for in vain).
+async function display(xvfb) {
+  const server = spawn(xvfb, ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    detached: true,
+  });
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    server.stdio[3].on('data', (data) => {
+      text += data;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    server.on('exit', () => reject(new Error(`${xvfb} did not start`)));
+  });
+  return { name: `:${number}`, close: () => process.kill(-server.pid) };
+}
+
+// WebKitWebDriver on a free loopback port, on a display of its own
+// (`environment` added to its own and MiniBrowser's); each context is a
+// session of its own, a new MiniBrowser with nothing kept from the one before.
+async function launch({ driver, browser, xvfb, environment = {} }) {
+  const screen = await display(xvfb);
   const port = await freePort();
-  const child = spawn(xvfbRun, ['-a', driver, `--port=${port}`], { stdio: 'ignore', detached: true });
+  const child = spawn(driver, [`--port=${port}`], {
+    stdio: 'ignore',
+    detached: true,
+    env: { ...process.env, ...environment, DISPLAY: screen.name },
+  });
   const url = `http://127.0.0.1:${port}`;
   const ready = async () => {
     try {
@@ -278,8 +309,9 @@ async function launch({ driver, browser, xvfbRun }) {
       };
     },
     close() {
-      // xvfb-run, its X server and the driver: the group it leads.
+      // The driver and the browser it started, then the X server.
       process.kill(-child.pid);
+      screen.close();
     },
   };
   return self;
