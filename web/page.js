@@ -43,10 +43,10 @@
       interrupted: (status) => `${program} wurde mit Strg+C beendet (Exit-Status ${status}).`,
       failed: (why) =>
         ({
-          offline: `${program} konnte nicht geladen werden: Es besteht keine Verbindung, und es ist noch nicht für die Nutzung ohne Netz gespeichert. Prüfen Sie die Verbindung und wählen Sie dann „${words.de.again}“.`,
-          server: `${program} konnte nicht geladen werden: Der Server hat es nicht geliefert. Prüfen Sie die Verbindung und wählen Sie dann „${words.de.again}“; scheitert es wieder, versuchen Sie es später.`,
-          file: `${program} konnte nicht geladen werden: Seine Datei programs/${program}.js liegt nicht neben der Seite. Entpacken Sie den ganzen Ordner noch einmal und wählen Sie dann „${words.de.again}“.`,
-          damaged: `${program} konnte nicht gestartet werden: Was ankam, ist kein vollständiges Programm. Wählen Sie „${words.de.again}“, um es neu zu laden.`,
+          offline: `${program} konnte nicht geladen werden: Es besteht keine Verbindung, und es ist noch nicht für die Offline-Nutzung gespeichert. Prüfen Sie die Verbindung und wählen Sie dann „${words.de.again}“.`,
+          server: `${program} konnte nicht geladen werden: Der Server hat es nicht geliefert. Prüfen Sie die Verbindung und wählen Sie dann „${words.de.again}“; schlägt es erneut fehl, versuchen Sie es später noch einmal.`,
+          file: `${program} konnte nicht geladen werden: Die Datei programs/${program}.js fehlt im Ordner der Seite. Entpacken Sie den ganzen Ordner noch einmal und wählen Sie dann „${words.de.again}“.`,
+          damaged: `${program} konnte nicht gestartet werden: Die empfangenen Daten sind kein vollständiges Programm. Wählen Sie „${words.de.again}“, um es neu zu laden.`,
         })[why],
     },
   };

@@ -1283,7 +1283,7 @@ Object.assign(sessions, {
       click('[data-program="tovisk"]'),
       failedIn({
         en: /^tovisk could not be loaded: there is no connection, and it is not stored for use offline yet\. Check the connection/,
-        de: /^tovisk konnte nicht geladen werden: Es besteht keine Verbindung, und es ist noch nicht für die Nutzung ohne Netz gespeichert\./,
+        de: /^tovisk konnte nicht geladen werden: Es besteht keine Verbindung, und es ist noch nicht für die Offline-Nutzung gespeichert\./,
       }),
       (_, site) => {
         site.offline = false;
