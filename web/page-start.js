@@ -38,21 +38,25 @@ const loadProgram = (() => {
     });
   }
 
-  // Compiled once per page; a load that failed is tried again the next time.
+  // Compiled once per page. A load that failed is tried again the next time
+  // a run asks for it after one has been told of the failure: the load asked
+  // for ahead, from the head, is the first run's, whether it failed or not.
   const modules = new Map();
-  return (name) => {
-    if (!modules.has(name))
-      modules.set(
-        name,
-        bytesOf(name)
-          .then((bytes) => WebAssembly.compile(bytes))
-          .catch((error) => {
-            modules.delete(name);
-            throw error;
-          }),
-      );
-    return modules.get(name);
+  const load = (name, ahead) => {
+    let entry = modules.get(name);
+    if (entry?.failed && entry.taken) entry = undefined;
+    if (!entry) {
+      entry = { taken: false, failed: false };
+      entry.module = bytesOf(name).then((bytes) => WebAssembly.compile(bytes));
+      entry.module.catch(() => {
+        entry.failed = true;
+      });
+      modules.set(name, entry);
+    }
+    if (!ahead) entry.taken = true;
+    return entry.module;
   };
+  return Object.assign((name) => load(name, false), { ahead: (name) => load(name, true) });
 })();
 
 // The program the address names, or the first.
@@ -61,5 +65,5 @@ const chosenProgram = () => {
   return Object.hasOwn(programLines, name) ? name : Object.keys(programLines)[0];
 };
 
-loadProgram(chosenProgram());
+loadProgram.ahead(chosenProgram());
 
